@@ -1,0 +1,12 @@
+#include "Kernel/Base/Trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void TracePrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fflush(stderr);
+}

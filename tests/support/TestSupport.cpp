@@ -1,0 +1,81 @@
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ScratchRoot() {
+  const char* root = std::getenv("ORVANE_TEST_TMP");
+  fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path() / "orvane-tests";
+  fs::create_directories(base);
+  return base;
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (ScratchRoot() / "t-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+fs::path FixturePath(const std::string& name) { return fs::path(ORVANE_FIXTURES_DIR) / name; }
+
+fs::path BinDir() { return fs::path(ORVANE_BIN_DIR); }
+
+int RunCommand(const std::string& command) {
+  int status = std::system(command.c_str());
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveTools(const std::vector<std::string>& programs) {
+  for (const auto& program : programs) {
+    if (RunCommand("command -v " + program + " >/dev/null 2>&1") != 0) return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteWholeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  uint32_t state = seed * 2654435761u + 1;
+  for (auto& b : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    b = static_cast<uint8_t>(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,46 @@
+// Helpers shared by every test program: scratch folders, running fixture scripts,
+// reading whole files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh, empty folder under the build's scratch area, removed when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Path of a file or script in tests/fixtures.
+std::filesystem::path FixturePath(const std::string& name);
+
+// Folder holding the program and its plug-ins.
+std::filesystem::path BinDir();
+
+// Runs a shell command; returns its exit status (or -1 when it could not run).
+int RunCommand(const std::string& command);
+
+// True when every named program is on PATH; used to skip a test with a clear reason.
+bool HaveTools(const std::vector<std::string>& programs);
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
+void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+void WriteWholeFile(const std::filesystem::path& path, const std::string& text);
+
+// Deterministic pseudo-random bytes, so fixtures need no stored data.
+std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed);
+
+}  // namespace testsupport
