@@ -1,0 +1,23 @@
+// The engine's process-wide objects, made and destroyed in one place and in one order:
+//   1. the progress sink that does nothing
+//   2. the device registry
+//   3. the file-system registry
+//   4. the records of the raw file-type registry
+//   5. one handle on the raw file-type registry (which loads the plug-ins)
+//   6. the device list
+// Destroy() takes them down in the reverse order; the raw file-type records are
+// emptied by whichever registry handle goes last, never before it.
+//
+// The program calls Create() before its main window exists and Destroy() at exit. An
+// accessor used before Create() (as in a test) makes its object on first use.
+#pragma once
+
+class IProgress;
+
+class EngineObjects {
+ public:
+  static void Create();
+  static void Destroy();
+
+  static IProgress& NullProgress();
+};
