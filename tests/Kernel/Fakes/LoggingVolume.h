@@ -44,6 +44,7 @@ class LoggingVolume : public IVolumeIO {
 
   std::vector<Request> requests;
   std::set<u64> unreadable;   // sectors whose piece reads as zeros
+  std::set<u64> failing;      // a read touching one of these fails with 1627
   int readResult = 0;         // a nonzero value fails every read with it
   int geometryResult = 0;     // a nonzero value fails GetGeometry with it
   int deviceTypeResult = 0;   // a nonzero value fails GetDeviceType with it
@@ -52,6 +53,9 @@ class LoggingVolume : public IVolumeIO {
   int ReadSectors(u64 firstSector, void* buffer, u32 count) override {
     requests.push_back({firstSector, count});
     if (readResult != 0) return readResult;
+    for (u64 sector : failing) {
+      if (sector >= firstSector && sector - firstSector < count) return 1627;
+    }
     u8* out = static_cast<u8*>(buffer);
     for (u32 piece = 0; piece < count; piece += 32) {
       const u32 n = count - piece < 32 ? count - piece : 32;
