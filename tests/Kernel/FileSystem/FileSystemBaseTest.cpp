@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileSystem/KFileSystemBase.h"
 #include "Kernel/Stream/KExtentFileStream.h"
 #include "Kernel/Stream/KMemoryFileStream.h"
@@ -196,13 +198,23 @@ TEST(OpenContiguousFile, StreamsTheFoundFileAsItWasWrittenOut) {
   LoggingVolume volume(1000);
   FakeFileSystem reader(0);
   reader.SetVolume(&volume);
-  FileNode node = ContiguousNode("holiday.jpg", 123, 40000);
+  // A node as a reader's table holds it; saving and opening go through its owner.
+  KFileNodeTable table(8);
+  table.SetOwner(&reader);
+  FileNode* node = table.AllocNode(11);
+  ASSERT_NE(node, nullptr);
+  std::memcpy(node->name, "holiday.jpg", 12);
+  node->size = 40000;
+  node->timeOrStart = 123;
+  node->flags = kNodeFlagsFolder;
+  node->status = kNodeStatusContiguous;
   std::string path = (dir / "holiday.jpg").string();
-  ASSERT_EQ(reader.RecoverFile(&node, &path), 0);
+  ASSERT_EQ(node->owner->RecoverFile(node, &path), 0);
   const std::vector<u8> written = ReadWholeFile(path);
   ASSERT_EQ(written.size(), 40000u);
+  EXPECT_EQ(written, volume.Expected(123, 0, 40000));
 
-  std::unique_ptr<IFileStream> stream(reader.OpenFile(&node));
+  std::unique_ptr<IFileStream> stream(node->owner->OpenFile(node));
   ASSERT_NE(stream, nullptr);
   EXPECT_STREQ(stream->GetNameA(), "holiday.jpg");
   u64 size = 0;
