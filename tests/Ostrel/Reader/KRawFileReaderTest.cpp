@@ -21,8 +21,11 @@ struct Medium {
   explicit Medium(uint32_t sectorSize = kSector, uint64_t sectors = kMediumSectors)
       : volume(testsupport::PatternBytes(sectors * sectorSize, 7), sectorSize), sectorSize(sectorSize) {}
 
+  // The block's bytes are a copy of exactly its sectors, so a read past its end shows.
   RawScanBlock Block(uint64_t first, int32_t count) {
-    return RawScanBlock{first, volume.SectorData(first), count, sectorSize, &volume};
+    const uint8_t* from = volume.SectorData(first);
+    blocks.push_back(std::make_unique<std::vector<uint8_t>>(from, from + std::max(count, 0) * uint64_t{sectorSize}));
+    return RawScanBlock{first, blocks.back()->data(), count, sectorSize, &volume};
   }
   std::vector<uint8_t> Expected(uint64_t startSector, uint64_t offset, uint32_t count) const {
     const auto begin = volume.Medium().begin() + static_cast<std::ptrdiff_t>(startSector * sectorSize + offset);
@@ -31,6 +34,7 @@ struct Medium {
 
   FakeVolume volume;
   uint32_t sectorSize;
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> blocks;
 };
 
 std::vector<uint8_t> ReadAt(KRawFileReader& reader, uint32_t offset, uint32_t count, bool* ok) {
