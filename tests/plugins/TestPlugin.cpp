@@ -24,21 +24,21 @@ void LogEvent(const char* what, const char* name) {
   }
 }
 
-struct FakeTypeSpec {
+struct FakeTypeEntry {
   const char* extension;  // null: the type cannot be made
   const char* description;
   int accepts;
 };
 
 #if defined(TEST_PLUGIN_FIRST)
-constexpr FakeTypeSpec kTypes[] = {
+constexpr FakeTypeEntry kTypes[] = {
     {"alpha", "Alpha File", 1},
     {"beta", "Beta File", 0},
     {nullptr, nullptr, 0},
     {"gamma", "Gamma File", 1},
 };
 #elif defined(TEST_PLUGIN_SECOND)
-constexpr FakeTypeSpec kTypes[] = {
+constexpr FakeTypeEntry kTypes[] = {
     {"delta", "Delta File", 1},
     {"epsilon", "Epsilon File", 1},
 };
@@ -58,18 +58,18 @@ void CopyText(const char* text, char* buffer, int32_t size) {
 // block whose size is the first byte read there through the volume.
 class KFakeFileType final : public IRawFileType {
  public:
-  explicit KFakeFileType(const FakeTypeSpec& spec) : m_Spec(spec) { LogEvent("create", spec.extension); }
+  explicit KFakeFileType(const FakeTypeEntry& entry) : m_Entry(entry) { LogEvent("create", entry.extension); }
 
   int32_t Initiate() noexcept override {
-    LogEvent("initiate", m_Spec.extension);
-    return m_Spec.accepts;
+    LogEvent("initiate", m_Entry.extension);
+    return m_Entry.accepts;
   }
-  void GetDescription(char* buffer, int32_t size) noexcept override { CopyText(m_Spec.description, buffer, size); }
-  void GetExtension(char* buffer, int32_t size) noexcept override { CopyText(m_Spec.extension, buffer, size); }
+  void GetDescription(char* buffer, int32_t size) noexcept override { CopyText(m_Entry.description, buffer, size); }
+  void GetExtension(char* buffer, int32_t size) noexcept override { CopyText(m_Entry.extension, buffer, size); }
   int32_t BeginScan() noexcept override { return Initiate(); }
   int32_t EndScan() noexcept override { return Initiate(); }
   int32_t ScanThisFileType(const RawScanBlock* block, IRawFoundFileSink* sink) noexcept override {
-    LogEvent("scan", m_Spec.extension);
+    LogEvent("scan", m_Entry.extension);
     if (!block || !sink) return 0;
     RawFoundFile whole = {block->firstSector, int64_t{block->sectorCount} * block->sectorSize};
     sink->AddFoundFile(&whole);
@@ -86,7 +86,7 @@ class KFakeFileType final : public IRawFileType {
   int64_t SetMaxFileSize(int64_t max) noexcept override { return max; }
   int32_t Reserved7(int32_t) noexcept override { return 0; }
   void Release() noexcept override {
-    LogEvent("release", m_Spec.extension);
+    LogEvent("release", m_Entry.extension);
     delete this;
   }
   int32_t Reserved9(int32_t) noexcept override { return 0; }
@@ -95,7 +95,7 @@ class KFakeFileType final : public IRawFileType {
  private:
   ~KFakeFileType() override = default;
 
-  FakeTypeSpec m_Spec;
+  FakeTypeEntry m_Entry;
 };
 
 class KFakeFactory final : public IRawFileTypeFactory {
