@@ -1,5 +1,8 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
+#include <new>
+
+#include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 
 namespace {
@@ -9,7 +12,7 @@ namespace {
 
 IFileSystem* CreateFatReader() { return nullptr; }
 
-IFileSystem* CreateDiscReader() { return nullptr; }
+IFileSystem* CreateDiscReader() { return new (std::nothrow) KCdDiscFileSystem(); }
 
 // An ISO reader for ISO9660 (Joliet flag 0).
 IFileSystem* CreateIsoReader() { return nullptr; }
