@@ -5,15 +5,12 @@
 
 #include <cstdint>
 
+#include "IRawFileType.h"
 #include "Kernel/Base/Types.h"
 
-// The bounds a raw file type puts on its size-open files. A type that answers its
-// limits query without writing the record leaves these defaults: no minimum, no
-// maximum.
-struct RawSizeLimits {
-  i64 minimum = 0;
-  i64 maximum = INT64_MAX;
-};
+// What the limits record holds before a type is asked: a type that answers without
+// writing it leaves no minimum and no maximum.
+inline constexpr RawSizeLimits kRawNoSizeLimits{0, INT64_MAX};
 
 // Whether a file found at nextStart ends a size-open file that starts at openStart.
 // Only a file that begins after it does; one that begins at or before it (a later

@@ -6,7 +6,7 @@ namespace {
 
 constexpr RawSizeLimits kCamera{0xA00000, 0x2000000};
 constexpr RawSizeLimits kCasio{0xA00000, 0x1400000};
-constexpr RawSizeLimits kUnbounded{};
+constexpr RawSizeLimits kUnbounded = kRawNoSizeLimits;
 
 TEST(RawHitSizing, SizeBeforeNextHitIsTheGapWithinTheLimits) {
   // Expected values: gap in sectors x 2048, then raised to the minimum, then
