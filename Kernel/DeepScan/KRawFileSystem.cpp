@@ -52,15 +52,11 @@ int KRawFileSystem::BuildTree(KFileTree* tree) {
 }
 
 int KRawFileSystem::RecoverFile(FileNode* node, std::string* path) {
-  // A negative size can only come from a damaged scan-result file.
-  if (!m_pVolume || !node || !path || !IsContiguous(node) || node->size < 0) {
-    return kernel::kResultInvalidParameter;
-  }
+  if (!m_pVolume || !node || !path || !IsContiguous(node)) return kernel::kResultInvalidParameter;
   return SaveContiguousFile(m_pVolume, node, *path);
 }
 
 IFileStream* KRawFileSystem::OpenFile(FileNode* node) {
-  if (!node || node->size < 0) return nullptr;
   return OpenContiguousFile(node, m_pVolume);
 }
 

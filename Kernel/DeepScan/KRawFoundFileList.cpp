@@ -1,6 +1,7 @@
 #include "Kernel/DeepScan/KRawFoundFileList.h"
 
 #include <climits>
+#include <cstddef>
 #include <new>
 
 void KRawFoundFileList::Clear() {

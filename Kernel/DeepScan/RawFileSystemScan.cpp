@@ -129,7 +129,7 @@ void KRawFileSystem::ScanWithType(int typeIndex, const RawFileTypeInfo& info, co
 
     if (count < INT_MAX) ++count;
     ++m_Info.fileCount;
-    if (stats) ++stats->counts[kScanStatDeepScanHits];
+    if (stats) ++stats->counts[kStatDeepScanHits];
 
     FileNode* node = MakeHitNode(info, count, hit);
     if (node && node->size == 0) {

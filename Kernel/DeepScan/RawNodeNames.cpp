@@ -7,10 +7,10 @@
 
 namespace {
 
-// Two copies of the extension and the fixed text must stay within the longest name a
-// scan-result file carries.
+// Two copies of the extension, the fixed text (17 characters) and a count of up to 10
+// digits must stay within the longest name a scan-result file carries.
 constexpr size_t kMaxExtensionInName = 240;
-static_assert(2 * kMaxExtensionInName + 40 <= KFileNodeTable::kMaxStoredNameLength);
+static_assert(2 * kMaxExtensionInName + 17 + 10 <= KFileNodeTable::kMaxStoredNameLength);
 
 // Cuts text to at most limit bytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const char* text, size_t limit) {
