@@ -283,7 +283,7 @@ TEST(RawFileSystemScan, DescribesTheMediumAsMyDevice) {
   std::memset(&info, 0xCC, sizeof(info));
   ASSERT_EQ(reader.GetFsInfo(0, &info), 1);
   EXPECT_EQ(info.recordSize, 165);
-  EXPECT_EQ(info.fileSystemType, 0u);
+  EXPECT_EQ(u32{info.fileSystemType}, 0u);  // a packed field: copied, not bound
   EXPECT_EQ(info.sectorsPerCluster, 1);
   EXPECT_EQ(info.startSector, 0u);
   EXPECT_EQ(info.totalSectors, 48u);
