@@ -32,8 +32,7 @@ bool Exists(const fs::path& path) {
 
 fs::path ResolveSheetFile(const fs::path& cueFolder, const std::string& name) {
   fs::path named(name);
-  if (named.is_absolute()) return named;
-  fs::path beside = cueFolder / named;
+  fs::path beside = named.is_absolute() ? named : cueFolder / named;
   if (Exists(beside)) return beside;
   size_t slash = name.find_last_of("/\\");
   if (slash == std::string::npos || slash + 1 >= name.size()) return beside;

@@ -10,8 +10,8 @@
 // of its INDEX 01 (a pregap kept in the file as INDEX 00 lies just before it and
 // belongs to the same track). The lead-out is the number of whole frames in all
 // files. FILE names are taken relative to the cue sheet's folder unless absolute; a
-// name not found there is tried once more by its last path component (sheets written
-// elsewhere often carry a foreign folder).
+// name not found there is tried once more as its last path component in the cue
+// sheet's folder (sheets written elsewhere often carry a foreign folder).
 //
 // Unreadable sectors: "<file>.map", a GNU ddrescue mapfile beside each image file
 // (the plain image or each .bin), lists what was read; a sector is unreadable when
