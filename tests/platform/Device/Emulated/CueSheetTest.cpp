@@ -3,6 +3,7 @@
 
 #include "platform/Device/Emulated/CueSheet.h"
 #include "platform/Win32Error.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -124,6 +125,33 @@ TEST(CueSheetParse, BoundsFilesAndSize) {
   EXPECT_NE(error.find("too many files"), std::string::npos);
   EXPECT_EQ(ParseCueSheet(std::string(platform::emulated::kMaxCueSheetSize + 1, ' '), &sheet, &error),
             platform::kErrorInvalidData);
+}
+
+}  // namespace
+
+namespace {
+
+// Garbage and damaged sheets are refused or parsed, never read out of bounds.
+TEST(CueSheetParse, SurvivesGarbage) {
+  const std::string good =
+      "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+      "INDEX 00 00:10:00\nINDEX 01 00:12:00\n";
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::vector<uint8_t> noise = testsupport::PatternBytes(seed % 97, seed);
+    std::string damaged = good;
+    for (size_t i = 0; i < noise.size() && !damaged.empty(); i += 2) {
+      damaged[noise[i] % damaged.size()] = static_cast<char>(noise[i + 1 < noise.size() ? i + 1 : i]);
+    }
+    CueSheet sheet;
+    std::string error;
+    int result = ParseCueSheet(damaged, &sheet, &error);
+    EXPECT_TRUE(result == 0 || result == platform::kErrorInvalidData);
+    if (result == 0) {
+      EXPECT_FALSE(sheet.tracks.empty());
+      for (const auto& track : sheet.tracks) EXPECT_LT(track.index1.file, sheet.files.size());
+    }
+    ParseCueSheet(std::string(noise.begin(), noise.end()), &sheet, &error);
+  }
 }
 
 }  // namespace

@@ -129,3 +129,27 @@ TEST(ReadableAreas, LoadsTheMapBesideTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapfileParse, SurvivesGarbage) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    // Mostly the characters mapfiles are made of, so that some lines parse.
+    static const char kAlphabet[] = "0123456789abcdefx0x+-?*/  \t\n\n#";
+    std::vector<uint8_t> noise = testsupport::PatternBytes(seed * 7 % 600, seed);
+    std::string text;
+    for (uint8_t b : noise) text.push_back(b < 240 ? kAlphabet[b % (sizeof(kAlphabet) - 1)] : static_cast<char>(b));
+    ParsedMapfile map = ParseMapfileText(text);
+    ReadableAreas areas = ReadableAreas::FromMapfile(map);
+    for (const MapBlock& block : map.blocks) {
+      EXPECT_GT(block.size, 0u);
+      EXPECT_LE(block.position, ~uint64_t{0} >> 1);
+      EXPECT_LE(block.size, (~uint64_t{0} >> 1) - block.position);
+      if (block.status != '+') {
+        EXPECT_FALSE(areas.IsReadable(block.position, 1));
+      }
+    }
+  }
+}
+
+}  // namespace
