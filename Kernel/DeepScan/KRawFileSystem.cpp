@@ -13,11 +13,6 @@ KRawFileSystem::~KRawFileSystem() {
   m_Nodes.Clear();
 }
 
-void KRawFileSystem::SetVolume(IVolumeIO* volume) {
-  m_pVolume = volume;
-  m_VolumeAdapter.SetVolume(volume);
-}
-
 void KRawFileSystem::SetSectorSize(u32 value, u32 bytesPerSector) {
   m_nSectorSizeValue = value;
   m_nStatedBytesPerSector = bytesPerSector;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Kernel/DeepScan/KRawFoundFileList.h"
-#include "Kernel/DeepScan/RawScanVolumeAdapter.h"
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
@@ -35,7 +34,7 @@ class KRawFileSystem final : public IFileSystem {
   int Load(IDataStream* stream) override;
   int Save(IDataStream* stream) override;
 
-  void SetVolume(IVolumeIO* volume) override;
+  void SetVolume(IVolumeIO* volume) override { m_pVolume = volume; }
   IVolumeIO* GetVolume() override { return m_pVolume; }
   void SetSectorSize(u32 value, u32 bytesPerSector) override;
   u32 GetSectorSize(u32* bytesPerSector) override;
@@ -97,5 +96,4 @@ class KRawFileSystem final : public IFileSystem {
   // with room for their final names.
   std::vector<FileNode*> m_TypeFolders;
   KRawFoundFileList m_FoundFiles;
-  KRawScanVolumeAdapter m_VolumeAdapter{nullptr};
 };

@@ -10,6 +10,7 @@
 #include "Kernel/DeepScan/RawNodeNames.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
+#include "Kernel/Volume/VolumeIO.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int KRawFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
   block.data = data;
   block.sectorCount = static_cast<i32>(std::min<u32>(sectorCount, INT_MAX));
   block.sectorSize = static_cast<u32>(m_nBytesPerSector);
-  block.volume = &m_VolumeAdapter;
+  block.volume = m_pVolume;
 
   const int typeCount = m_Registry.GetTypeCount();
   for (int i = 0; i < typeCount; ++i) {

@@ -36,7 +36,7 @@ class MemoryVolume final : public IVolumeIO {
   void FailGeometry(bool fail) { m_bFailGeometry = fail; }
   int ReadCount() const { return m_nReads; }
 
-  int ReadSectors(u64 firstSector, void* buffer, u32 count) override {
+  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override {
     ++m_nReads;
     u8* out = static_cast<u8*>(buffer);
     for (u32 i = 0; i < count; ++i) {
