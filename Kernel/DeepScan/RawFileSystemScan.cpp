@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Kernel/Base/Result.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
