@@ -1,0 +1,30 @@
+// The Full Scan's second half: the directories whose first sectors the sieve found are
+// read again and every entry in them is made, so that the ISO9660 and the Joliet
+// hierarchies (of every session) come back, each under a "$Root%d" of its own.
+#pragma once
+
+#include <vector>
+
+#include "Kernel/Base/Types.h"
+#include "Kernel/Iso/IsoDirectorySieve.h"
+#include "Kernel/Iso/IsoEntry.h"
+
+class IVolumeIO;
+
+class KIsoHierarchyRebuilder {
+ public:
+  // mediumSectors bounds every read and extent (0 when the medium's size is unknown).
+  KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink);
+
+  // Reads every hit's sectors and makes its entries. Entries are named by their
+  // extent; each entry's parent is the first sector of the directory that holds it.
+  void Rebuild(const std::vector<IsoDirectoryHit>& hits);
+
+ private:
+  void RebuildDirectory(const IsoDirectoryHit& hit, u8* sector);
+
+  IVolumeIO* m_pVolume;
+  u64 m_nMediumSectors;
+  IIsoEntrySink* m_pSink;
+  int m_nRootCounter = 0;
+};
