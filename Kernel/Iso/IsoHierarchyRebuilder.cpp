@@ -16,9 +16,23 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits) {
   u8 sector[iso::kSectorSize];
   // A sector met twice (a pass repeated over the same area) is one directory.
   std::unordered_set<u32> seen;
+  m_RootCandidates.clear();
+  m_NamedDirectories.clear();
+  m_DirectoryStarts.clear();
+  for (const IsoDirectoryHit& hit : hits) m_DirectoryStarts.insert(hit.sector);
   for (const IsoDirectoryHit& hit : hits) {
     if (!seen.insert(hit.sector).second) continue;
     RebuildDirectory(hit, sector);
+  }
+
+  // Some writers point every Joliet parent entry back at its own directory; such a
+  // directory is named by an entry of its real parent, so it is no root.
+  for (IsoEntry& root : m_RootCandidates) {
+    if (m_NamedDirectories.count(root.id)) continue;
+    char name[32];
+    std::snprintf(name, sizeof(name), "$Root%d", ++m_nRootCounter);
+    root.name = name;
+    m_pSink->AddEntry(root);
   }
 }
 
@@ -30,6 +44,8 @@ void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, u8* bu
   for (u64 s = 0; s < sectors; ++s) {
     const u64 number = static_cast<u64>(hit.sector) + s;
     if (m_nMediumSectors != 0 && number >= m_nMediumSectors) break;
+    // A directory whose length runs into the first sector of another has a wrong length.
+    if (s > 0 && m_DirectoryStarts.count(static_cast<u32>(number))) break;
     if (m_pVolume->ReadSectors(number, buffer, 1) != 0) break;
 
     // The directory's own entry and its parent entry open the first sector; a parent
@@ -68,16 +84,17 @@ void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, u8* bu
       entry.fileTime = IsoDateToFileTime(record.date);
 
       if (dot == dotdot) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "$Root%d", ++m_nRootCounter);
-        entry.name = name;
+        dot = -1;
         entry.parentId = 0;
         entry.isDirectory = true;
-      } else if (ownEntry || parentEntry) {
+        if (IsoEntryFitsMedium(entry, m_nMediumSectors) && m_RootCandidates.size() < iso::kMaxDirectoryHits)
+          m_RootCandidates.push_back(entry);
         continue;
       }
+      if (ownEntry || parentEntry) continue;
       dot = -1;
       if (!IsoEntryFitsMedium(entry, m_nMediumSectors)) continue;
+      if (entry.isDirectory && entry.id != hit.sector) m_NamedDirectories.insert(entry.id);
       m_pSink->AddEntry(entry);
     }
   }

@@ -3,6 +3,7 @@
 // hierarchies (of every session) come back, each under a "$Root%d" of its own.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "Kernel/Base/Types.h"
@@ -18,6 +19,9 @@ class KIsoHierarchyRebuilder {
 
   // Reads every hit's sectors and makes its entries. Entries are named by their
   // extent; each entry's parent is the first sector of the directory that holds it.
+  // A directory whose parent entry points back at itself is the root of a hierarchy,
+  // unless another directory names it as a child; the roots are made last, as
+  // "$Root1", "$Root2", ... in the order their directories were found.
   void Rebuild(const std::vector<IsoDirectoryHit>& hits);
 
  private:
@@ -27,4 +31,7 @@ class KIsoHierarchyRebuilder {
   u64 m_nMediumSectors;
   IIsoEntrySink* m_pSink;
   int m_nRootCounter = 0;
+  std::vector<IsoEntry> m_RootCandidates;
+  std::unordered_set<u32> m_NamedDirectories;
+  std::unordered_set<u32> m_DirectoryStarts;
 };

@@ -92,6 +92,16 @@ int KIsoTrackReader::ListDirectories() {
   m_nSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : kDefaultSectorBudget;
 
   const std::span<const u8> bytes(table.GetData(), size);
+  // Every directory the table names, so that no directory's length runs into another.
+  m_DirectoryExtents.clear();
+  for (u32 offset = 0; offset < size;) {
+    IsoPathTableRecord record;
+    const u32 used = IsoPathTableRecord::Parse(bytes.subspan(offset), &record);
+    if (used == 0) break;
+    m_DirectoryExtents.insert(record.extent);
+    offset += used;
+  }
+
   u32 offset = 0;
   for (u32 number = 0; offset < size; ++number) {
     IsoPathTableRecord record;
@@ -123,6 +133,7 @@ void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
   u64 sectors = 1;
   for (u64 s = extent; s < static_cast<u64>(extent) + sectors; ++s) {
     if (m_nMediumSectors != 0 && s >= m_nMediumSectors) break;
+    if (s > extent && m_DirectoryExtents.count(static_cast<u32>(s))) break;
     if (m_nSectorBudget == 0) break;
     --m_nSectorBudget;
     if (m_pVolume->ReadSectors(s, sector.data(), 1) != 0) continue;

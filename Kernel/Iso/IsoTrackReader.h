@@ -44,5 +44,6 @@ class KIsoTrackReader {
   u32 m_nPathTableLocation = 0;
   // Directory extents already read, and the directory sectors this walk may still read.
   std::unordered_set<u32> m_ListedExtents;
+  std::unordered_set<u32> m_DirectoryExtents;
   u64 m_nSectorBudget = 0;
 };
