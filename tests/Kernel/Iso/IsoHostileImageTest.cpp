@@ -19,31 +19,7 @@ using testsupport::TestImageVolume;
 
 constexpr u32 kSectors = 40;
 
-void PutBoth32(u8* p, u32 value) {
-  for (int i = 0; i < 4; ++i) {
-    p[i] = static_cast<u8>(value >> (8 * i));
-    p[7 - i] = static_cast<u8>(value >> (8 * i));
-  }
-}
-
-// Appends a directory record at *offset of sector; returns its length.
-u32 PutRecord(std::vector<u8>& image, u32 sector, u32* offset, u32 extent, u32 size, bool directory,
-              const std::string& id) {
-  const u32 length = 33 + static_cast<u32>(id.size()) + ((id.size() & 1) == 0 ? 1 : 0);
-  u8* p = &image[sector * 2048 + *offset];
-  p[0] = static_cast<u8>(length);
-  PutBoth32(p + 2, extent);
-  PutBoth32(p + 10, size);
-  const u8 date[7] = {124, 5, 6, 7, 8, 9, 0};
-  std::memcpy(p + 18, date, 7);
-  p[25] = directory ? 2 : 0;
-  p[32] = static_cast<u8>(id.size());
-  std::memcpy(p + 33, id.data(), id.size());
-  *offset += length;
-  return length;
-}
-
-struct HandImage {
+struct Lengths {
   u32 pathTableSize = 22;
   u32 rootSize = 2048;
 };
@@ -51,42 +27,33 @@ struct HandImage {
 // Root at 20 with GOOD.TXT (30), FAR.BIN (past the medium), CROSS.BIN (running past
 // its end), ZERO.BIN (no data) and a last record whose length crosses the sector's
 // end; SUB at 21 with IN.TXT (31).
-std::vector<u8> Build(const HandImage& h) {
-  std::vector<u8> image(kSectors * 2048, 0);
-  u8* pvd = &image[16 * 2048];
-  pvd[0] = 1;
-  std::memcpy(pvd + 1, "CD001", 5);
-  pvd[6] = 1;
-  std::memset(pvd + 40, ' ', 32);
-  std::memcpy(pvd + 40, "HAND", 4);
-  PutBoth32(pvd + 132, h.pathTableSize);
-  pvd[140] = 18;
-  u8* end = &image[17 * 2048];
-  end[0] = 255;
-  std::memcpy(end + 1, "CD001", 5);
+std::vector<u8> Build(const Lengths& h) {
+  HandImage image(kSectors);
+  image.PrimaryDescriptor(16, h.pathTableSize, 18, "HAND");
+  image.Terminator(17);
 
   const u8 table[] = {1, 0, 20, 0, 0, 0, 1, 0, 0, 0, 3, 0, 21, 0, 0, 0, 1, 0, 'S', 'U', 'B', 0};
-  std::memcpy(&image[18 * 2048], table, sizeof(table));
+  image.Put(18, 0, std::vector<u8>(table, table + sizeof(table)));
 
   u32 offset = 0;
-  PutRecord(image, 20, &offset, 20, h.rootSize, true, std::string(1, '\0'));
-  PutRecord(image, 20, &offset, 20, h.rootSize, true, std::string(1, '\1'));
-  PutRecord(image, 20, &offset, 21, 2048, true, "SUB");
-  PutRecord(image, 20, &offset, 30, 10, false, "GOOD.TXT;1");
-  PutRecord(image, 20, &offset, 1000, 10, false, "FAR.BIN;1");
-  PutRecord(image, 20, &offset, 39, 4096, false, "CROSS.BIN;1");
-  PutRecord(image, 20, &offset, 0xFFFFFFFF, 0, false, "ZERO.BIN;1");
-  image[20 * 2048 + 2048 - 20] = 200;  // a record claiming 200 bytes with 20 left
+  image.Record(20, &offset, 20, h.rootSize, true, std::string(1, '\0'));
+  image.Record(20, &offset, 20, h.rootSize, true, std::string(1, '\1'));
+  image.Record(20, &offset, 21, 2048, true, "SUB");
+  image.Record(20, &offset, 30, 10, false, "GOOD.TXT;1");
+  image.Record(20, &offset, 1000, 10, false, "FAR.BIN;1");
+  image.Record(20, &offset, 39, 4096, false, "CROSS.BIN;1");
+  image.Record(20, &offset, 0xFFFFFFFF, 0, false, "ZERO.BIN;1");
+  image.Put(20, 2048 - 20, {200});  // a record claiming 200 bytes with 20 left
 
   offset = 0;
-  PutRecord(image, 21, &offset, 21, 2048, true, std::string(1, '\0'));
-  PutRecord(image, 21, &offset, 20, h.rootSize, true, std::string(1, '\1'));
-  PutRecord(image, 21, &offset, 31, 5, false, "IN.TXT;1");
+  image.Record(21, &offset, 21, 2048, true, std::string(1, '\0'));
+  image.Record(21, &offset, 20, h.rootSize, true, std::string(1, '\1'));
+  image.Record(21, &offset, 31, 5, false, "IN.TXT;1");
 
   // File data starts with a zero byte, so that it never reads as a record.
-  std::memcpy(&image[30 * 2048], "\0GOOD-DATA", 10);
-  std::memcpy(&image[31 * 2048], "\0IN-D", 5);
-  return image;
+  image.Put(30, 0, {0, 'G', 'O', 'O', 'D', '-', 'D', 'A', 'T', 'A'});
+  image.Put(31, 0, {0, 'I', 'N', '-', 'D'});
+  return image.bytes;
 }
 
 std::set<std::string> Paths(const std::vector<IsoEntry>& entries) {
@@ -97,7 +64,7 @@ std::set<std::string> Paths(const std::vector<IsoEntry>& entries) {
 
 class IsoHostileImage : public ::testing::Test {
  protected:
-  void Open(const HandImage& h) {
+  void Open(const Lengths& h) {
     testsupport::WriteWholeFile(image, Build(h));
     ASSERT_TRUE(volume.OpenImage(image));
   }
@@ -124,7 +91,7 @@ TEST_F(IsoHostileImage, QuickScanLeavesOutWhatLiesOffTheMedium) {
 }
 
 TEST_F(IsoHostileImage, HugeLengthsAreCutToTheMedium) {
-  const HandImage cases[] = {
+  const Lengths cases[] = {
       {0xFFFFFFFF, 2048},  // a path table "larger" than the medium
       {22, 0xFFFFFFFF},    // a root directory "larger" than the medium
       {0xFFFFFFFF, 0xFFFFFFFF},

@@ -1,6 +1,7 @@
 #include "Kernel/Iso/IsoTestImages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 
@@ -145,6 +146,52 @@ std::vector<IsoEntry> FullScanEntries(testsupport::TestImageVolume& volume, u32 
   rebuilder.Rebuild(hits);
   if (hitsOut) *hitsOut = hits;
   return collector.entries;
+}
+
+namespace {
+
+void PutBoth32(u8* p, u32 value) {
+  for (int i = 0; i < 4; ++i) {
+    p[i] = static_cast<u8>(value >> (8 * i));
+    p[7 - i] = static_cast<u8>(value >> (8 * i));
+  }
+}
+
+}  // namespace
+
+void HandImage::PrimaryDescriptor(u32 sector, u32 pathTableSize, u32 pathTableLocation, const char* label) {
+  u8* pvd = &bytes[static_cast<size_t>(sector) * 2048];
+  pvd[0] = 1;
+  std::memcpy(pvd + 1, "CD001", 5);
+  pvd[6] = 1;
+  std::memset(pvd + 40, ' ', 32);
+  std::memcpy(pvd + 40, label, std::min<size_t>(std::strlen(label), 32));
+  PutBoth32(pvd + 132, pathTableSize);
+  for (int i = 0; i < 4; ++i) pvd[140 + i] = static_cast<u8>(pathTableLocation >> (8 * i));
+}
+
+void HandImage::Terminator(u32 sector) {
+  u8* end = &bytes[static_cast<size_t>(sector) * 2048];
+  end[0] = 255;
+  std::memcpy(end + 1, "CD001", 5);
+}
+
+void HandImage::Put(u32 sector, u32 offset, const std::vector<u8>& data) {
+  std::memcpy(&bytes[static_cast<size_t>(sector) * 2048 + offset], data.data(), data.size());
+}
+
+void HandImage::Record(u32 sector, u32* offset, u32 extent, u32 size, bool directory, const std::string& id) {
+  const u32 length = 33 + static_cast<u32>(id.size()) + ((id.size() & 1) == 0 ? 1 : 0);
+  u8* p = &bytes[static_cast<size_t>(sector) * 2048 + *offset];
+  p[0] = static_cast<u8>(length);
+  PutBoth32(p + 2, extent);
+  PutBoth32(p + 10, size);
+  const u8 date[7] = {124, 5, 6, 7, 8, 9, 0};
+  std::memcpy(p + 18, date, 7);
+  p[25] = directory ? 2 : 0;
+  p[32] = static_cast<u8>(id.size());
+  std::memcpy(p + 33, id.data(), id.size());
+  *offset += length;
 }
 
 void DamageSectors(const fs::path& image, u64 sector, u32 count, u8 value) {

@@ -62,6 +62,20 @@ std::vector<std::vector<u8>> SortedContents(const FileMap& files);
 std::vector<IsoEntry> FullScanEntries(testsupport::TestImageVolume& volume, u32 maxYearsSince1900,
                                       std::vector<IsoDirectoryHit>* hitsOut = nullptr);
 
+// An image laid out by hand, for structures no tool writes: zeroed sectors, a
+// primary descriptor, a terminator and directory records dated 2024-05-06.
+class HandImage {
+ public:
+  explicit HandImage(u32 sectors) : bytes(static_cast<size_t>(sectors) * 2048, 0) {}
+  void PrimaryDescriptor(u32 sector, u32 pathTableSize, u32 pathTableLocation, const char* label);
+  void Terminator(u32 sector);
+  void Put(u32 sector, u32 offset, const std::vector<u8>& data);
+  // Appends a directory record at *offset of sector and moves *offset past it.
+  void Record(u32 sector, u32* offset, u32 extent, u32 size, bool directory, const std::string& id);
+
+  std::vector<u8> bytes;
+};
+
 // Overwrites count sectors of the image from sector with a byte value.
 void DamageSectors(const std::filesystem::path& image, u64 sector, u32 count, u8 value);
 
