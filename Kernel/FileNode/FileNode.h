@@ -7,8 +7,6 @@
 // by field, never copied as memory.
 #pragma once
 
-#include <cstring>
-
 #include "Kernel/Base/Types.h"
 
 class IFileSystem;

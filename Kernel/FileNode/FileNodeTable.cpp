@@ -44,7 +44,7 @@ KFileNodeTable::KFileNodeTable(u32 extraBytes)
 KFileNodeTable::~KFileNodeTable() { Clear(); }
 
 FileNode* KFileNodeTable::AllocNode(int nameLength) {
-  if (nameLength < 0) return nullptr;
+  if (nameLength < 0 || nameLength >= kNamesPerBlock) return nullptr;
   char* name = static_cast<char*>(m_NamePool.Alloc(nameLength + 1));
   if (!name) return nullptr;
   void* storage = m_NodePool.Alloc(1);

@@ -8,6 +8,7 @@
 #include "Kernel/Base/Serializable.h"
 #include "Kernel/FileNode/BlockPool.h"
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileNode/FileNodeRecord.h"
 #include "Kernel/Progress/Progress.h"
 
 class KFileNodeTable : public ISerializable, public KProgressClient {
@@ -42,9 +43,9 @@ class KFileNodeTable : public ISerializable, public KProgressClient {
 
   u32 GetExtraBytes() const { return m_nExtraBytes; }
   // Bytes of the reader's own fields after the parent id.
-  int GetReaderByteCount() const { return static_cast<int>(m_nExtraBytes) - 8; }
+  int GetReaderByteCount() const { return static_cast<int>(m_nExtraBytes) - kNodeRecordCommonExtra; }
   // Bytes of one node record in a scan-result file: 32 + extra bytes.
-  int GetRecordSize() const { return 32 + static_cast<int>(m_nExtraBytes); }
+  int GetRecordSize() const { return kNodeRecordCommonSize + static_cast<int>(m_nExtraBytes); }
   const KBlockPool& GetNodePool() const { return m_NodePool; }
   const KBlockPool& GetNamePool() const { return m_NamePool; }
 

@@ -211,7 +211,6 @@ TreeBuild::Outcome TreeBuild::LinkFolders() {
       if (!parent && m_FolderInvented[position]) {
         TreeNode* fallback = FindLostFilesFolder();
         parent = IsWithin(fallback, folder) ? m_Folders[0] : fallback;
-        if (parent == folder) break;
       }
       if (parent) {
         KFileTree::LinkFirst(parent, folder);

@@ -72,6 +72,9 @@ TEST(FileNodeTable, AllocNodeClearsTheNodeAndSetsNameAndOwner) {
   EXPECT_EQ(table.GetAt(1), nullptr);
   EXPECT_EQ(table.GetAt(-1), nullptr);
   EXPECT_EQ(table.AllocNode(-1), nullptr);
+  EXPECT_EQ(table.AllocNode(KFileNodeTable::kNamesPerBlock), nullptr);
+  EXPECT_EQ(table.AllocNode(INT_MAX), nullptr);
+  EXPECT_EQ(table.GetCount(), 1);
 }
 
 // The record layout of a scan-result file, built byte by byte: pointer slots are 0.

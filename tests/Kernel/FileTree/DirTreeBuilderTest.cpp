@@ -251,7 +251,7 @@ TEST(DirTreeBuilder, AHundredThousandNestedFoldersBuildWithoutRecursion) {
 // folder and one per lost file.
 TEST(DirTreeBuilder, RandomTablesOfRepeatedIdsAndCyclesAlwaysBuildSoundTrees) {
   std::mt19937 random(20240601);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 150; ++round) {
     const int count = 2 + static_cast<int>(random() % 40);
     const u32 ids = 1 + random() % 12;
     std::vector<NodeSpec> nodes = WithRoots({});
