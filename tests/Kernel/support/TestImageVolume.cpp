@@ -27,7 +27,7 @@ bool TestImageVolume::OpenImage(const std::filesystem::path& path) {
   return true;
 }
 
-int TestImageVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) {
+int TestImageVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept {
   ++m_nReadCalls;
   if (m_nFile < 0) return 1627;
   u8* out = static_cast<u8*>(buffer);

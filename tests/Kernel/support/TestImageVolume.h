@@ -38,7 +38,7 @@ class TestImageVolume : public IVolumeIO {
   u64 ReadCalls() const { return m_nReadCalls; }
   u64 SectorsRead() const { return m_nSectorsRead; }
 
-  int ReadSectors(u64 firstSector, void* buffer, u32 count) override;
+  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override;
   int GetDeviceType(int* out) override;
   int GetVolumeType(int* out) override;
   int GetGeometry(VolumeGeometry* out) override;
