@@ -1,5 +1,6 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
+#include "Kernel/DeepScan/RawFileSystemCreator.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 
 namespace {
@@ -19,7 +20,7 @@ IFileSystem* CreateJolietReader() { return nullptr; }
 
 IFileSystem* CreateUdfReader() { return nullptr; }
 
-IFileSystem* CreateDeepScanReader() { return nullptr; }
+IFileSystem* CreateDeepScanReader() { return CreateRawFileSystem(); }
 
 constexpr FileSystemCreator kCreators[] = {
     {kFileSystemFat, CreateFatReader},
