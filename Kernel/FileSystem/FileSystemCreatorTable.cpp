@@ -2,6 +2,7 @@
 
 #include "Kernel/DeepScan/RawFileSystemCreator.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
+#include "Kernel/Iso/IsoRegister.h"
 
 namespace {
 
@@ -13,10 +14,10 @@ IFileSystem* CreateFatReader() { return nullptr; }
 IFileSystem* CreateDiscReader() { return nullptr; }
 
 // An ISO reader for ISO9660 (Joliet flag 0).
-IFileSystem* CreateIsoReader() { return nullptr; }
+IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
 
 // An ISO reader for Joliet (Joliet flag 1).
-IFileSystem* CreateJolietReader() { return nullptr; }
+IFileSystem* CreateJolietReader() { return CreateJolietFileSystem(); }
 
 IFileSystem* CreateUdfReader() { return nullptr; }
 
