@@ -7,7 +7,7 @@
 // Without an image, one is made in the temporary folder: an ISO9660 + Joliet image
 // from genisoimage (a few thousand files in nested folders), extended with sparse
 // filler to the given size (default 700 MiB), and removed afterwards. The readers are
-// those that exist in this build; each is named with whether it could be made.
+// those the engine's factory can make in this build; their type ids are printed.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,14 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/EngineObjects.h"
-#include "Kernel/DeepScan/RawFileSystemCreator.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
-#include "Kernel/FileSystem/FileSystemCreatorTable.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
-#include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/FileTree/FileTree.h"
-#include "Kernel/Iso/IsoRegister.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace {
@@ -95,29 +90,6 @@ class ImageVolume : public IVolumeIO {
   u64 m_sectors;
 };
 
-// The engine's row of a type, or the reader's own creator where the engine's row
-// makes nothing yet.
-template <int Type, IFileSystem* (*Fallback)()>
-IFileSystem* CreateOrFallback() {
-  for (const FileSystemCreator& row : GetFileSystemCreatorTable()) {
-    if (row.type != Type || !row.create) continue;
-    if (IFileSystem* made = row.create()) return made;
-    break;
-  }
-  return Fallback();
-}
-
-IFileSystem* None() { return nullptr; }
-
-constexpr FileSystemCreator kBenchCreators[] = {
-    {2, CreateOrFallback<2, None>},
-    {8, CreateOrFallback<8, None>},
-    {5, CreateOrFallback<5, CreateIso9660FileSystem>},
-    {6, CreateOrFallback<6, CreateJolietFileSystem>},
-    {7, CreateOrFallback<7, None>},
-    {4, CreateOrFallback<4, CreateRawFileSystem>},
-};
-
 std::string MakeImage(const std::filesystem::path& folder, u64 megabytes) {
   const auto source = folder / "src";
   for (int d = 0; d < 60; ++d) {
@@ -177,7 +149,6 @@ int main(int argc, char** argv) {
   const u64 sectors = static_cast<u64>(info.st_size) / kSector;
   ImageVolume volume(fd, sectors);
 
-  EngineObjects::FileSystemRegistry().SetCreatorTable(kBenchCreators);
   KFileSystemFactory factory;
   auto* disc = static_cast<KCdDiscFileSystem*>(factory.CreateFileSystem(8));
   if (!disc) {
