@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -13,11 +14,15 @@
 #include "RawScanBlock.h"
 #include "RawScanVolume.h"
 
-namespace recogtest {
-
 inline bool operator==(const RawFoundFile& a, const RawFoundFile& b) {
   return a.startSector == b.startSector && a.size == b.size;
 }
+
+inline void PrintTo(const RawFoundFile& file, std::ostream* out) {
+  *out << "{" << file.startSector << ", " << file.size << "}";
+}
+
+namespace recogtest {
 
 class RecordingSink : public IRawFoundFileSink {
  public:
