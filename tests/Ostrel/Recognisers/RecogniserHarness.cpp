@@ -26,13 +26,14 @@ TypeHandle StartScan(IRawFileType* (*creator)()) {
 }
 
 std::vector<RawFoundFile> ScanImage(IRawFileType* type, const std::vector<uint8_t>& image, uint32_t sectorSize,
-                                    int32_t blockSectors, uint64_t firstSector) {
-  MemoryVolume volume(&image);
+                                    int32_t blockSectors, uint64_t firstSector, IRawScanVolume* volume) {
+  MemoryVolume imageVolume(&image);
+  if (!volume) volume = &imageVolume;
   RecordingSink all;
   const uint64_t sectors = image.size() / sectorSize;
   for (uint64_t at = 0; at < sectors; at += uint64_t(blockSectors)) {
     const auto count = static_cast<int32_t>(std::min<uint64_t>(uint64_t(blockSectors), sectors - at));
-    const RawScanBlock block = {firstSector + at, image.data() + at * sectorSize, count, sectorSize, &volume};
+    const RawScanBlock block = {firstSector + at, image.data() + at * sectorSize, count, sectorSize, volume};
     RecordingSink sink;
     type->ScanThisFileType(&block, &sink);
     all.found.insert(all.found.end(), sink.found.begin(), sink.found.end());

@@ -52,9 +52,11 @@ using TypeHandle = std::unique_ptr<IRawFileType, ReleaseType>;
 TypeHandle StartScan(IRawFileType* (*creator)());
 
 // Hands the image to the recogniser in blocks of blockSectors sectors (the last block
-// may be shorter), as the Deep Scan reader does, and returns everything reported.
+// may be shorter), as the Deep Scan reader does, and returns everything reported. The
+// blocks carry the given volume, or one over the image when none is given.
 std::vector<RawFoundFile> ScanImage(IRawFileType* type, const std::vector<uint8_t>& image, uint32_t sectorSize,
-                                    int32_t blockSectors, uint64_t firstSector = 0);
+                                    int32_t blockSectors, uint64_t firstSector = 0,
+                                    IRawScanVolume* volume = nullptr);
 
 // Sectors built by writing fields at offsets over a fill byte.
 class Sectors {
