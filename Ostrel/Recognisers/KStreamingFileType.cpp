@@ -36,9 +36,13 @@ int32_t KStreamingFileType::ScanThisFileType(const RawScanBlock* block, IRawFoun
 }
 
 void KStreamingFileType::ScanSector(const Sector& sector, IRawFoundFileSink* sink) {
-  const HeaderVerdict verdict = m_rule.testHeader ? m_rule.testHeader(sector.bytes) : HeaderVerdict::NotHeader();
+  const HeaderVerdict verdict = TestHeader(sector);
   if (verdict.IsHeader()) HeaderStep(sector, verdict, sink);
   if (IsInFile()) EndStep(sector, sink);
+}
+
+HeaderVerdict KStreamingFileType::TestHeader(const Sector& sector) const {
+  return m_rule.testHeader ? m_rule.testHeader(sector.bytes) : HeaderVerdict::NotHeader();
 }
 
 void KStreamingFileType::HeaderStep(const Sector& sector, const HeaderVerdict& verdict, IRawFoundFileSink* sink) {
@@ -47,20 +51,14 @@ void KStreamingFileType::HeaderStep(const Sector& sector, const HeaderVerdict& v
   switch (verdict.kind) {
     case HeaderVerdict::Kind::Sized:
       ReportSized(sink, sector.number, verdict.size);
-      // Only a type with an end marker looks further, and only when the header said 0.
-      if (!m_rule.endMarker || verdict.size != 0) CloseFile();
+      // Only a class with an end step looks further, and only when the header said 0.
+      if (!HasEndStep() || verdict.size != 0) CloseFile();
       break;
     case HeaderVerdict::Kind::OpenSize:
       ReportOpenSize(sink, sector.number);
       CloseFile();
       break;
     case HeaderVerdict::Kind::Unsized:
-      // Without a marker to end it the file could never close; the host sizes it.
-      if (!m_rule.endMarker) {
-        ReportOpenSize(sink, sector.number);
-        CloseFile();
-      }
-      break;
     case HeaderVerdict::Kind::NotHeader:
       break;
   }

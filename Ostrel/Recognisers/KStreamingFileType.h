@@ -45,17 +45,25 @@ class KStreamingFileType : public KRawFileTypeBase {
     uint64_t number;
   };
 
-  // Called for each sector in block order. The default runs the header step and then,
-  // while a file is open, the end step. Recognisers that walk a file's structure or
-  // end it by other means replace it and use the steps below.
+  // Called for each sector in block order: the header step when TestHeader accepts the
+  // sector, then the end step while a file is open. Recognisers that handle a sector
+  // quite differently replace it and use the steps below.
   virtual void ScanSector(const Sector& sector, IRawFoundFileSink* sink);
+  // The rule's header test on the sector's bytes. Recognisers that must read past the
+  // sector (through a KRawFileReader at sector.number) to judge or size a header
+  // replace it.
+  virtual HeaderVerdict TestHeader(const Sector& sector) const;
+  // True when an open file can be ended by EndStep: the rule has an end marker, or the
+  // class replaces EndStep. Sized headers of 0 bytes stay open only then.
+  virtual bool HasEndStep() const { return m_rule.endMarker != nullptr; }
+  // The end step, run while a file is open: with the rule's end marker, report and close
+  // at the marker, else count the whole sector.
+  virtual void EndStep(const Sector& sector, IRawFoundFileSink* sink);
 
-  // The header step for an accepted header: the close rule, then open here and report
-  // or keep open as the verdict says.
+  // The header step for an accepted header: the close rule, then open here and report,
+  // close or keep open as the verdict says (an Unsized verdict keeps the file open for
+  // the end step).
   void HeaderStep(const Sector& sector, const HeaderVerdict& verdict, IRawFoundFileSink* sink);
-  // The end step with the rule's end marker: report and close at the marker, else count
-  // the whole sector.
-  void EndStep(const Sector& sector, IRawFoundFileSink* sink);
   // A new header ends the open file: it is reported when it reached the threshold.
   void CloseAtNewHeader(IRawFoundFileSink* sink);
 

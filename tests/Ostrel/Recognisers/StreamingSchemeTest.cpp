@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Ostrel/Recognisers/RecogniserHarness.h"
+#include "Recognisers/KStreamingFileType.h"
 #include "Recognisers/StreamingCreators.h"
 
 namespace recogtest {
@@ -302,6 +303,40 @@ TEST(StreamingScheme, BlockSizeChangesNothing) {
     auto png = StartScan(CreatePNGFileType);
     EXPECT_EQ(Scan(png.get(), s, block), expected) << block;
   }
+}
+
+// The hooks recognisers with a header or an end of their own build on: a header that
+// gives no size (or 0) keeps the file open for the class's own end step, which here
+// ends a file with the whole sectors up to the one holding "</doc>".
+class KTagFileType final : public KStreamingFileType {
+ public:
+  KTagFileType() : KStreamingFileType(kRawTypeTXT, kRule) {}
+
+ private:
+  static HeaderVerdict Test(const SectorView& s) {
+    if (s.Matches(0, "<doc/>")) return HeaderVerdict::Sized(300);
+    if (s.Matches(0, "<doc size=0>")) return HeaderVerdict::Sized(0);
+    return s.Matches(0, "<doc>") ? HeaderVerdict::Unsized() : HeaderVerdict::NotHeader();
+  }
+  bool HasEndStep() const override { return true; }
+  void EndStep(const Sector& sector, IRawFoundFileSink* sink) override {
+    const std::string_view text(reinterpret_cast<const char*>(sector.bytes.data()), sector.bytes.size());
+    if (text.find("</doc>") == std::string_view::npos) return AddAccumulated(sector.bytes.size());
+    ReportSized(sink, GetStartSector(), int64_t(sector.number - GetStartSector() + 1) * sector.bytes.size());
+    CloseFile();
+  }
+  static constexpr StreamingRule kRule = {Test, 256, nullptr};
+};
+
+TEST(StreamingScheme, ClassesWithTheirOwnEndStep) {
+  Sectors s(9);
+  s.Put(0, "<doc>").Put(s.At(2) + 9, "</doc>");         // ended by the end step
+  s.Put(s.At(3), "<doc/>").Put(s.At(3) + 50, "</doc>");  // sized by its header, closed at once
+  s.Put(s.At(4), "<doc size=0>");                        // open, then closed by the next header
+  s.Put(s.At(6), "<doc>").Put(s.At(8), "</doc>");
+  auto tag = TypeHandle(new KTagFileType());
+  tag->BeginScan();
+  EXPECT_EQ(Scan(tag.get(), s, 2), (Found{{0, 3 * 2048}, {3, 300}, {4, 2 * 2048}, {6, 3 * 2048}}));
 }
 
 }  // namespace
