@@ -339,5 +339,59 @@ TEST(StreamingScheme, ClassesWithTheirOwnEndStep) {
   EXPECT_EQ(Scan(tag.get(), s, 2), (Found{{0, 3 * 2048}, {3, 300}, {4, 2 * 2048}, {6, 3 * 2048}}));
 }
 
+TEST(StreamingScheme, EachClassAnswersForItsOwnType) {
+  enum Limits { kDefault, kCamera, kCasio };
+  struct Row {
+    IRawFileType* (*creator)();
+    const char* description;
+    const char* extension;
+    Limits limits;
+  };
+  const Row rows[] = {
+      {CreateMRWFileType, "Minolta Raw picture", "mrw", kCamera},
+      {CreateRAFFileType, "Raw Fujifilm picture", "raf", kCamera},
+      {CreateRDCFileType, "Rollei picture", "rdc", kCamera},
+      {CreateX3FFileType, "Sigma/Foveon X3 raw picture", "x3f", kCamera},
+      {CreateXCFFileType, "Gimp XCF File", "xcf", kCamera},
+      {CreateCAMFileType, "Casio QV Digital Camera Image", "cam", kCasio},
+      {CreateWAVFileType, "WAVE Sound", "wav", kDefault},
+      {CreateAVIFileType, "AVI Clip", "avi", kDefault},
+      {CreateHLPFileType, "Help File", "hlp", kDefault},
+      {CreateCHMFileType, "CHM File", "chm", kDefault},
+      {CreatePDFFileType, "Adobe PDF file", "pdf", kDefault},
+      {CreatePSTFileType, "Outlook Data File", "pst", kDefault},
+      {CreateDBXFileType, "Outlook Express Data File", "dbx", kDefault},
+      {CreateDWGFileType, "Autocad Drawing file", "dwg", kDefault},
+      {CreateCDRFileType, "Coreldraw Files", "cdr", kDefault},
+      {CreatePCXFileType, "Paintbrush file", "pcx", kDefault},
+      {CreateWMFFileType, "WMF Image", "wmf", kDefault},
+      {CreateEMFFileType, "Enhanced Metafiles", "emf", kDefault},
+      {CreatePNGFileType, "PNG Image", "png", kDefault},
+      {CreateSWFFileType, "SWF File", "swf", kDefault},
+      {CreateBMPFileType, "Bitmap Image", "bmp", kDefault},
+      {CreateCURFileType, "Cursor file", "cur", kDefault},
+      {CreateICOFileType, "Icon file", "ico", kDefault},
+      {CreateZIPFileType, "ZIP file", "zip", kDefault},
+      {CreateRARFileType, "WinRAR File", "rar", kDefault},
+      {CreateCABFileType, "CAB File", "cab", kDefault},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.extension);
+    auto type = StartScan(r.creator);
+    char text[260] = {};
+    type->GetDescription(text, sizeof(text));
+    EXPECT_STREQ(text, r.description);
+    type->GetExtension(text, sizeof(text));
+    EXPECT_STREQ(text, r.extension);
+    RawSizeLimits limits = {-1, -1};
+    EXPECT_EQ(type->GetSizeLimits(0, &limits, sizeof(limits)), 0);
+    const RawSizeLimits expected = r.limits == kCamera  ? RawSizeLimits{0xA00000, 0x2000000}
+                                   : r.limits == kCasio ? RawSizeLimits{0xA00000, 0x1400000}
+                                                        : RawSizeLimits{-1, -1};
+    EXPECT_EQ(limits.minimum, expected.minimum);
+    EXPECT_EQ(limits.maximum, expected.maximum);
+  }
+}
+
 }  // namespace
 }  // namespace recogtest
