@@ -9,15 +9,20 @@
 // emptied by whichever registry handle goes last, never before it.
 //
 // The program calls Create() before its main window exists and Destroy() at exit. An
-// accessor used before Create() (as in a test) makes its object on first use.
+// accessor used before Create() (as in a test) makes its object on first use; whatever
+// exists at process exit is destroyed then, in the same reverse order.
 #pragma once
 
 class IProgress;
+class KDeviceRegistry;
+class KDeviceList;
 
 class EngineObjects {
  public:
   static void Create();
   static void Destroy();
 
-  static IProgress& NullProgress();
+  static IProgress& NullProgress();                // 1
+  static KDeviceRegistry& DeviceRegistry();        // 2
+  static KDeviceList& DeviceList();                // 6
 };
