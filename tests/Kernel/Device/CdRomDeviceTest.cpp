@@ -6,6 +6,7 @@
 
 #include "Kernel/Base/Result.h"
 #include "Kernel/Device/CdRomDevice.h"
+#include "Kernel/support/GeometryFields.h"
 #include "Kernel/support/ScriptedDrive.h"
 
 namespace {
@@ -276,12 +277,7 @@ TEST_F(CdRomDeviceTest, Geometry) {
     ASSERT_EQ(cd.Open(kDeviceTypeOptical, 0), 0);
     VolumeGeometry g{};
     ASSERT_EQ(cd.GetGeometry(&g), 0);
-    EXPECT_EQ(g.cylinders, c.expected.cylinders);
-    EXPECT_EQ(g.tracksPerCylinder, c.expected.tracksPerCylinder);
-    EXPECT_EQ(g.sectorsPerTrack, c.expected.sectorsPerTrack);
-    EXPECT_EQ(g.bytesPerSector, c.expected.bytesPerSector);
-    EXPECT_EQ(g.totalSectors, c.expected.totalSectors);
-    EXPECT_EQ(g.total512Units, c.expected.total512Units);
+    EXPECT_EQ(GeometryFields(g), GeometryFields(c.expected));
     EXPECT_EQ(local.CommandsWithOpcode(0x25).size(), c.scsiAddress ? 1u : 0u);
   }
 }

@@ -6,6 +6,7 @@
 #include "Kernel/Base/Result.h"
 #include "Kernel/Device/DeviceRegistry.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/GeometryFields.h"
 #include "Kernel/support/ScriptedDrive.h"
 
 namespace {
@@ -155,12 +156,7 @@ TEST(CdVolume, Geometry) {
     ASSERT_EQ(volume.Open(&record, 0), 1);
     VolumeGeometry g{};
     ASSERT_EQ(volume.GetGeometry(&g), 0);
-    EXPECT_EQ(g.cylinders, c.expected.cylinders);
-    EXPECT_EQ(g.tracksPerCylinder, c.expected.tracksPerCylinder);
-    EXPECT_EQ(g.sectorsPerTrack, c.expected.sectorsPerTrack);
-    EXPECT_EQ(g.bytesPerSector, c.expected.bytesPerSector);
-    EXPECT_EQ(g.totalSectors, c.expected.totalSectors);
-    EXPECT_EQ(g.total512Units, c.expected.total512Units);
+    EXPECT_EQ(GeometryFields(g), GeometryFields(c.expected));
   }
 }
 
