@@ -94,6 +94,9 @@ int KCdRomDevice::SendCommand(const mmc::CommandBlock& command, void* data, u32 
 
   if (m_handle->PassThrough(request) != 0) return kernel::kResultFailed;
   if (sense == Sense::Wanted && AnySenseReported(request)) return kernel::kResultFailed;
+  // Without sense bytes the status is the only sign that the drive rejected the
+  // command; whatever the buffer then holds is not a reply.
+  if (sense == Sense::NotWanted && request.scsiStatus != 0) return kernel::kResultFailed;
   return 0;
 }
 

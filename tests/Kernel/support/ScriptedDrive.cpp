@@ -52,6 +52,8 @@ class Handle : public platform::IDeviceHandle {
       case 0xBE: return ReadBlocks(r, data, Be32(r.cdb + 2), Be16(r.cdb + 7), true);
       case 0x43: {
         if (!m_disc->toc) {
+          // A rejected command whose buffer is left with rubbish in it.
+          std::memset(data, 0x63, r.dataLength);
           SetSense(r, 0x05, 0x24);
           return 0;
         }
