@@ -20,8 +20,8 @@ std::optional<std::vector<LogicalDrive>>& TestDrives() {
 bool OpticalDevicePresent(int number) {
   char name[32];
   std::snprintf(name, sizeof name, "ORVANE_CDROM%d", number);
-  const char* image = std::getenv(name);
-  if (image && *image) return true;
+  // Set at all, the variable makes an emulated drive (an empty value: one without a disc).
+  if (std::getenv(name)) return true;
   std::snprintf(name, sizeof name, "/dev/sr%d", number);
   struct stat info;
   return ::stat(name, &info) == 0;

@@ -1,8 +1,8 @@
 // Logical drives: the stand-in for GetLogicalDrives, GetDriveTypeA and QueryDosDeviceA.
 //
 // The drives are made from the optical devices this platform has. Device number n is
-// present when the environment variable ORVANE_CDROMn names a disc image (the emulated
-// drive) or /dev/srN exists, for n from 0 to kMaxProbedOpticalDevices - 1. The present
+// present when the environment variable ORVANE_CDROMn is set (an emulated drive, with
+// or without a disc) or /dev/srN exists, for n from 0 to kMaxProbedOpticalDevices - 1. The present
 // devices, in number order, get the letters D:, E:, F:, ... (C: is left for a system
 // disk, as on the system these names come from), up to Z:. Each drive is of type
 // kDriveCdRom and its DOS device name is "\Device\CdRom%d" with the device number, so
