@@ -22,14 +22,19 @@ using testsupport::ScratchDir;
 
 constexpr size_t kSector = 2048;
 
-// ORVANE_CDROM0 names the image for the life of the object.
-class EmulatedDrive0 {
+// ORVANE_CDROMn names the image (empty: no disc) for the life of the object.
+class EmulatedDrive {
  public:
-  explicit EmulatedDrive0(const fs::path& image) { setenv("ORVANE_CDROM0", image.c_str(), 1); }
-  ~EmulatedDrive0() {
-    EngineObjects::DeviceList().Clear();
-    unsetenv("ORVANE_CDROM0");
+  EmulatedDrive(int number, const std::string& image) : m_variable("ORVANE_CDROM" + std::to_string(number)) {
+    setenv(m_variable.c_str(), image.c_str(), 1);
   }
+  ~EmulatedDrive() {
+    EngineObjects::DeviceList().Clear();
+    unsetenv(m_variable.c_str());
+  }
+
+ private:
+  std::string m_variable;
 };
 
 // Writes a few files of different sizes and makes an ISO9660/Joliet image of them.
@@ -77,7 +82,7 @@ TEST(EmulatedDrive, AnIsoReadsBackByteForByteThroughTheVolume) {
   ASSERT_EQ(image.size() % kSector, 0u);
   const u64 sectors = image.size() / kSector;
 
-  EmulatedDrive0 drive(iso);
+  EmulatedDrive drive(0, iso);
   KCdVolume volume;
   DeviceRecord record = RecordForDrive0(sectors);
   ASSERT_EQ(volume.Open(&record, 0), 1);
@@ -123,7 +128,7 @@ TEST(EmulatedDrive, UnreadableSectorsOfAMapfileReadAsZerosAndNothingElse) {
                 40 * kSector, 40 * kSector, 2 * kSector, 42 * kSector, image.size() - 42 * kSector);
   testsupport::WriteWholeFile(fs::path(iso.string() + ".map"), std::string(map));
 
-  EmulatedDrive0 drive(iso);
+  EmulatedDrive drive(0, iso);
   KCdVolume volume;
   DeviceRecord record = RecordForDrive0(sectors);
   ASSERT_EQ(volume.Open(&record, 0), 1);
@@ -149,7 +154,8 @@ TEST(EmulatedDrive, TheDeviceManagerListsTheEmulatedDrive) {
   ASSERT_FALSE(iso.empty());
   const u64 sectors = ReadWholeFile(iso).size() / kSector;
 
-  EmulatedDrive0 drive(iso);
+  EmulatedDrive drive(0, iso);
+  EmulatedDrive noDisc(1, "");
   KDeviceManager manager;
   testing::internal::CaptureStderr();
   manager.RefreshDevices();
@@ -165,6 +171,12 @@ TEST(EmulatedDrive, TheDeviceManagerListsTheEmulatedDrive) {
   ASSERT_EQ(manager.GetVolume(0)->ReadSectors(16, sector.data(), 1), 0);
   EXPECT_EQ(std::string(sector.begin() + 1, sector.begin() + 6), "CD001");
   EXPECT_NE(trace.find("Drive:D: PartitionType:-1 Label: Capacity:"), std::string::npos) << trace;
+
+  ASSERT_GE(manager.GetDeviceCount(), 2);
+  DeviceRecord* empty = manager.GetDeviceRecord(1);
+  EXPECT_EQ(empty->regions[0].deviceNumber, 1);
+  EXPECT_EQ(empty->drive, "E:");
+  EXPECT_EQ(empty->sectorCount, 0u);
 }
 
 }  // namespace
@@ -202,7 +214,7 @@ TEST(EmulatedDrive, AMixedModeDiscShowsItsTracksAndRawSectors) {
   }
   ASSERT_EQ(tracks.size(), 3u);
 
-  EmulatedDrive0 drive(scratch / "disc.cue");
+  EmulatedDrive drive(0, (scratch / "disc.cue").string());
   KCdVolume volume;
   DeviceRecord record = RecordForDrive0(frames);
   ASSERT_EQ(volume.Open(&record, 0), 1);
