@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/Device/DeviceRegistry.h"
+#include "Kernel/DeviceManager/DeviceList.h"
+#include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/Progress/Progress.h"
 
 namespace {
@@ -12,47 +13,57 @@ namespace {
 // outlives every one of them.
 constinit IProgress g_nullProgress;
 
-// Plain pointers: their lifetime is ruled by Create() and Destroy(), not by the order
-// of static destructors.
-constinit KDeviceRegistry* g_deviceRegistry = nullptr;
-// 3. the file-system registry: added with the file-system factory.
+// Plain pointers, never static objects with destructors: the objects go when
+// Destroy() says, not when static destruction happens to reach this file.
+KDeviceRegistry* g_pDeviceRegistry = nullptr;          // 2
+KFileSystemRegistry* g_pFileSystemRegistry = nullptr;  // 3
 // 4. the raw file-type records: added with the raw file-type registry.
 // 5. the static raw file-type registry handle: added with the raw file-type registry.
-constinit KDeviceList* g_deviceList = nullptr;
-
-// Takes down at exit whatever was made lazily or not destroyed explicitly.
-struct ExitTeardown {
-  ~ExitTeardown() { EngineObjects::Destroy(); }
-};
-ExitTeardown g_exitTeardown;
+KDeviceList* g_pDeviceList = nullptr;                  // 6
 
 }  // namespace
 
 void EngineObjects::Create() {
   // 1. NullProgress is constant-initialised.
-  DeviceRegistry();  // 2
-  // 3, 4, 5: see above.
-  DeviceList();  // 6
+  DeviceRegistry();      // 2
+  FileSystemRegistry();  // 3
+  // 4, 5: see above.
+  DeviceList();          // 6
+  // The file-system factory finds a volume's record in the device list.
+  FileSystemRegistry().SetDeviceRecordLookup(&LookupDeviceListRecord);
 }
 
 void EngineObjects::Destroy() {
   // 6. The list goes first: its volumes close their devices and hand them back to the
   // device registry.
-  delete std::exchange(g_deviceList, nullptr);
-  // 5, 4, 3: see above.
+  delete std::exchange(g_pDeviceList, nullptr);
+  // 5, 4: see above.
+  // 3.
+  if (g_pFileSystemRegistry) {
+    // The readers go while the registry still stands, since their destructors may
+    // reach it through a factory handle of their own.
+    g_pFileSystemRegistry->DestroyAll();
+    delete g_pFileSystemRegistry;
+    g_pFileSystemRegistry = nullptr;
+  }
   // 2. Any device still registered.
-  delete std::exchange(g_deviceRegistry, nullptr);
+  delete std::exchange(g_pDeviceRegistry, nullptr);
   // 1. NullProgress lives on to the end of the process.
 }
 
 IProgress& EngineObjects::NullProgress() { return g_nullProgress; }
 
 KDeviceRegistry& EngineObjects::DeviceRegistry() {
-  if (!g_deviceRegistry) g_deviceRegistry = new KDeviceRegistry;
-  return *g_deviceRegistry;
+  if (!g_pDeviceRegistry) g_pDeviceRegistry = new KDeviceRegistry;
+  return *g_pDeviceRegistry;
+}
+
+KFileSystemRegistry& EngineObjects::FileSystemRegistry() {
+  if (!g_pFileSystemRegistry) g_pFileSystemRegistry = new KFileSystemRegistry();
+  return *g_pFileSystemRegistry;
 }
 
 KDeviceList& EngineObjects::DeviceList() {
-  if (!g_deviceList) g_deviceList = new KDeviceList;
-  return *g_deviceList;
+  if (!g_pDeviceList) g_pDeviceList = new KDeviceList;
+  return *g_pDeviceList;
 }

@@ -9,12 +9,12 @@
 // emptied by whichever registry handle goes last, never before it.
 //
 // The program calls Create() before its main window exists and Destroy() at exit. An
-// accessor used before Create() (as in a test) makes its object on first use; whatever
-// exists at process exit is destroyed then, in the same reverse order.
+// accessor used before Create() (as in a test) makes its object on first use.
 #pragma once
 
 class IProgress;
 class KDeviceRegistry;
+class KFileSystemRegistry;
 class KDeviceList;
 
 class EngineObjects {
@@ -22,7 +22,11 @@ class EngineObjects {
   static void Create();
   static void Destroy();
 
-  static IProgress& NullProgress();                // 1
-  static KDeviceRegistry& DeviceRegistry();        // 2
-  static KDeviceList& DeviceList();                // 6
+  static IProgress& NullProgress();  // 1
+  // Destroying it deletes every device still registered.
+  static KDeviceRegistry& DeviceRegistry();  // 2
+  // Destroying it deletes every reader still registered.
+  static KFileSystemRegistry& FileSystemRegistry();  // 3
+  // Destroying it deletes every volume, and with it the volume's device.
+  static KDeviceList& DeviceList();  // 6
 };

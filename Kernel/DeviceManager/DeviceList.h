@@ -23,3 +23,7 @@ class KDeviceList {
  private:
   std::vector<DeviceRecord> m_records;
 };
+
+// The record at index of the process-wide device list, or null; the lookup the
+// file-system registry is given to find a volume's record.
+const DeviceRecord* LookupDeviceListRecord(int index);

@@ -45,7 +45,7 @@ int KCdVolume::ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sector
   return 0;
 }
 
-int KCdVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) {
+int KCdVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept {
   if (!m_pDevice) return kernel::kResultFailed;
   return ReadInPieces(firstSector, buffer, count, mmc::kUserSectorSize,
                       [this](u64 sector, void* at, u32 n) { return m_pDevice->ReadSectors(sector, at, n); });

@@ -20,7 +20,7 @@ class KCdVolume : public IVolumeIO {
   KCdVolume(const KCdVolume&) = delete;
   KCdVolume& operator=(const KCdVolume&) = delete;
 
-  int ReadSectors(u64 firstSector, void* buffer, u32 count) override;
+  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override;
   int GetDeviceType(int* out) override;
   int GetVolumeType(int* out) override;
   int GetGeometry(VolumeGeometry* out) override;

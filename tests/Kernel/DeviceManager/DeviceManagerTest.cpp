@@ -9,6 +9,7 @@
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/DeviceRegistry.h"
 #include "Kernel/DeviceManager/DeviceList.h"
+#include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/DeviceManager/DeviceManager.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "Kernel/support/ScriptedDrive.h"
@@ -245,6 +246,27 @@ TEST(DeviceManager, AddDeviceDescribesAnOpenDevice) {
   EXPECT_EQ(record.sectorCount, 777u);
   EXPECT_EQ(record.volume, nullptr);
   factory.DestroyDevice(device);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceList, TheFileSystemRegistryFindsRecordsInTheDeviceList) {
+  scripted::Machine machine;
+  machine.AddDrive(0, scripted::DataDisc(100));
+  KDeviceManager manager;
+  testing::internal::CaptureStderr();
+  manager.RefreshDevices();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(manager.GetDeviceCount(), 1);
+  EXPECT_EQ(LookupDeviceListRecord(0), manager.GetDeviceRecord(0));
+  EXPECT_EQ(LookupDeviceListRecord(1), nullptr);
+  EXPECT_EQ(LookupDeviceListRecord(-1), nullptr);
+
+  EngineObjects::Create();
+  EXPECT_EQ(EngineObjects::FileSystemRegistry().GetDeviceRecordLookup(), &LookupDeviceListRecord);
+  EngineObjects::FileSystemRegistry().SetDeviceRecordLookup(nullptr);
 }
 
 }  // namespace
