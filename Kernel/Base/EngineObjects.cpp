@@ -6,6 +6,7 @@
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/Progress/Progress.h"
+#include "Kernel/RawScan/KRawScanMgr.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ constinit IProgress g_nullProgress;
 // Destroy() says, not when static destruction happens to reach this file.
 KDeviceRegistry* g_pDeviceRegistry = nullptr;          // 2
 KFileSystemRegistry* g_pFileSystemRegistry = nullptr;  // 3
-// 4. the raw file-type records: added with the raw file-type registry.
-// 5. the static raw file-type registry handle: added with the raw file-type registry.
+// 4. The raw file-type records are made by the first registry handle and emptied by
+//    the last, so they need no code here.
+KRawScanMgr* g_pRawScanHandle = nullptr;               // 5
 KDeviceList* g_pDeviceList = nullptr;                  // 6
 
 }  // namespace
@@ -27,7 +29,8 @@ void EngineObjects::Create() {
   // 1. NullProgress is constant-initialised.
   DeviceRegistry();      // 2
   FileSystemRegistry();  // 3
-  // 4, 5: see above.
+  // 4 comes with 5.
+  if (!g_pRawScanHandle) g_pRawScanHandle = new KRawScanMgr;  // 5: loads the plug-ins
   DeviceList();          // 6
   // The file-system factory finds a volume's record in the device list.
   FileSystemRegistry().SetDeviceRecordLookup(&LookupDeviceListRecord);
@@ -37,7 +40,9 @@ void EngineObjects::Destroy() {
   // 6. The list goes first: its volumes close their devices and hand them back to the
   // device registry.
   delete std::exchange(g_pDeviceList, nullptr);
-  // 5, 4: see above.
+  // 5. When no Deep Scan reader holds a handle of its own, this releases every
+  // recogniser and empties the records (4).
+  delete std::exchange(g_pRawScanHandle, nullptr);
   // 3.
   if (g_pFileSystemRegistry) {
     // The readers go while the registry still stands, since their destructors may
