@@ -1,6 +1,9 @@
 #include "Ostrel/Engines/EngineHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -76,6 +79,15 @@ ScanResult DeepScan(const std::vector<IRawFileType*>& types, const Medium& mediu
 
 RawScanBlock BlockOf(const Medium& medium, uint64_t firstSector, int32_t sectorCount, IRawScanVolume* volume) {
   return RawScanBlock{firstSector, medium.bytes().data() + firstSector * kSector, sectorCount, kSector, volume};
+}
+
+std::string CaptureTrace(const std::function<void()>& call) {
+  setenv("ORVANE_DEBUG_OUTPUT", "1", 1);
+  ::testing::internal::CaptureStderr();
+  call();
+  std::string text = ::testing::internal::GetCapturedStderr();
+  unsetenv("ORVANE_DEBUG_OUTPUT");
+  return text;
 }
 
 void PutU16(std::vector<uint8_t>& bytes, uint64_t at, uint16_t value, bool bigEndian) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -93,6 +94,9 @@ ScanResult DeepScan(const std::vector<IRawFileType*>& types, const Medium& mediu
 
 // One block over sectors of the medium, for tests that drive an engine by hand.
 RawScanBlock BlockOf(const Medium& medium, uint64_t firstSector, int32_t sectorCount, IRawScanVolume* volume);
+
+// Everything the plug-in traces while call runs, with the debugger output listening.
+std::string CaptureTrace(const std::function<void()>& call);
 
 // Little-endian and big-endian writers for building structures in tests.
 void PutU16(std::vector<uint8_t>& bytes, uint64_t at, uint16_t value, bool bigEndian = false);
