@@ -36,7 +36,9 @@ std::vector<uint8_t> Sample(const std::string& name) {
   return testsupport::ReadWholeFile(path);
 }
 
-Medium::Medium(uint64_t sectors, uint32_t seed) : m_Bytes(testsupport::PatternBytes(sectors * kSector, seed)) {}
+Medium::Medium(uint64_t sectors, uint32_t seed)
+    : m_Bytes(seed == kZeroFill ? std::vector<uint8_t>(sectors * kSector, 0)
+                                : testsupport::PatternBytes(sectors * kSector, seed)) {}
 
 uint64_t Medium::Place(uint64_t sector, const std::vector<uint8_t>& bytes) {
   if ((sector + SectorsFor(bytes.size())) * kSector > m_Bytes.size()) throw std::out_of_range("sample past the medium");

@@ -53,7 +53,9 @@ std::vector<uint8_t> Sample(const std::string& name);
 
 class Medium {
  public:
-  // Filler of distinct bytes, so no sector starts with a signature by accident.
+  static constexpr uint32_t kZeroFill = 0;
+  // Filler of distinct bytes, so no sector starts with a signature by accident, or
+  // zeros for seed kZeroFill.
   explicit Medium(uint64_t sectors, uint32_t seed = 11);
 
   // Lays bytes at the start of sector; returns sector.
