@@ -80,6 +80,9 @@ ScanResult DeepScan(const std::vector<IRawFileType*>& types, const Medium& mediu
 }
 
 RawScanBlock BlockOf(const Medium& medium, uint64_t firstSector, int32_t sectorCount, IRawScanVolume* volume) {
+  if (sectorCount < 0 || firstSector + static_cast<uint64_t>(sectorCount) > medium.SectorCount()) {
+    throw std::out_of_range("block past the medium");
+  }
   return RawScanBlock{firstSector, medium.bytes().data() + firstSector * kSector, sectorCount, kSector, volume};
 }
 

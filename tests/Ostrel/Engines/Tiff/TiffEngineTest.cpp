@@ -211,7 +211,8 @@ std::vector<Found> ScanOrf(const std::vector<uint8_t>& file, IRawFileType* type 
   RecordingSink sink;
   // The file runs from the first block into the next.
   for (uint64_t first = 0; first < medium.SectorCount(); first += 2) {
-    const RawScanBlock block = BlockOf(medium, first, 2, &volume);
+    const int32_t count = static_cast<int32_t>(std::min<uint64_t>(2, medium.SectorCount() - first));
+    const RawScanBlock block = BlockOf(medium, first, count, &volume);
     type->ScanThisFileType(&block, &sink);
   }
   return sink.found;
