@@ -72,6 +72,4 @@ uint32_t LoadU32(const uint8_t* bytes, bool bigEndian) {
   return uint32_t{bytes[3]} << 24 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[1]} << 8 | bytes[0];
 }
 
-uint64_t LoadU64LE(const uint8_t* bytes) {
-  return uint64_t{LoadU32(bytes + 4, false)} << 32 | LoadU32(bytes, false);
-}
+uint64_t LoadU64LE(const uint8_t* bytes) { return uint64_t{LoadU32(bytes + 4, false)} << 32 | LoadU32(bytes, false); }

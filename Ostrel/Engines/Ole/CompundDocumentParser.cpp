@@ -182,8 +182,8 @@ void KCompoundFileType::CompundDocumentParser::ReadDirectory() {
       if (NameEquals(entry, u"Root Entry")) m_u32RootStreamSize = size;
       const bool startValid = start == kFreeSector || start == kEndOfChain || start == kSatSector ||
                               start < std::max(m_u32SatEntryCount, m_u32RootStreamSize);
-      const bool valid = startValid && size <= m_u32EntrySizeBound && nameLength <= 64 &&
-                         entry[kEntryColour] <= 1 && entry[kEntryObjectType] <= 5;
+      const bool valid = startValid && size <= m_u32EntrySizeBound && nameLength <= 64 && entry[kEntryColour] <= 1 &&
+                         entry[kEntryObjectType] <= 5;
       if (valid) {
         DirectoryEntry kept;
         std::memcpy(kept.data(), entry, kEntryBytes);
@@ -206,9 +206,8 @@ void KCompoundFileType::CompundDocumentParser::ReadDirectory() {
 void KCompoundFileType::CompundDocumentParser::EstimateSize() {
   const uint64_t s = m_u32SectorSize;
   const uint64_t msatBeyondHeader = m_Msat.size() > kHeaderMsatEntries ? 4 * (m_Msat.size() - kHeaderMsatEntries) : 0;
-  uint64_t estimate =
-      512 + s * (CeilDiv(msatBeyondHeader, s) + CeilDiv(4 * uint64_t{m_Ssat.size()}, s) +
-                 CeilDiv(4 * uint64_t{m_u32SatEntryCount}, s));
+  uint64_t estimate = 512 + s * (CeilDiv(msatBeyondHeader, s) + CeilDiv(4 * uint64_t{m_Ssat.size()}, s) +
+                                 CeilDiv(4 * uint64_t{m_u32SatEntryCount}, s));
   estimate += s * CeilDiv(kEntryBytes * uint64_t{m_Directory.size()}, s);
   for (const DirectoryEntry& entry : m_Directory) estimate += s * CeilDiv(U32(entry.data() + kEntryStreamSize), s);
   const uint64_t satAddressed = uint64_t{m_u32SatEntryCount} * s;
@@ -225,9 +224,12 @@ KCompoundFileType::CompundDocumentParser::FindDirectoryEntry(std::u16string_view
 }
 
 int32_t KCompoundFileType::CompundDocumentParser::Classify() const {
-  const bool summaries = FindDirectoryEntry(u"\x05SummaryInformation") &&
-                         FindDirectoryEntry(u"\x05" u"DocumentSummaryInformation");
-  const bool compObj = FindDirectoryEntry(u"\x01" u"CompObj") != nullptr;
+  const bool summaries = FindDirectoryEntry(u"\x05SummaryInformation") && FindDirectoryEntry(
+                                                                              u"\x05"
+                                                                              u"DocumentSummaryInformation");
+  const bool compObj = FindDirectoryEntry(
+                           u"\x01"
+                           u"CompObj") != nullptr;
   const int64_t start = static_cast<int64_t>(m_u64StartSector);
   const uint64_t estimate = m_u64SizeEstimate;
   if (FindDirectoryEntry(u"WordDocument") && summaries) {

@@ -33,7 +33,8 @@ int32_t KOrfFileType::ScanThisFileType(const RawScanBlock* block, IRawFoundFileS
   if (!block || !block->data) return 0;
   for (int32_t i = 0; i < block->sectorCount; ++i) {
     const uint8_t* sector = block->data + static_cast<uint64_t>(i) * block->sectorSize;
-    if (IsOrfHeader(sector, block->sectorSize)) ExamineCandidate(block, block->firstSector + static_cast<uint64_t>(i), sink);
+    if (IsOrfHeader(sector, block->sectorSize))
+      ExamineCandidate(block, block->firstSector + static_cast<uint64_t>(i), sink);
   }
   return 0;
 }

@@ -82,8 +82,8 @@ bool KTIFileType::IsFileHeader(const uint8_t* sector, uint32_t sectorSize) {
 
 bool KTIFileType::ParseImageFileDirectory(uint32_t offset) {
   TiffStripValues values;
-  const bool parsed =
-      m_pReader && ParseTiffDirectory(*m_pReader, m_ByteOrder == 1, offset, kMaxFileSize, false, kDirectoryTrace, &values);
+  const bool parsed = m_pReader && ParseTiffDirectory(*m_pReader, m_ByteOrder == 1, offset, kMaxFileSize, false,
+                                                      kDirectoryTrace, &values);
   m_u32StripOffsets = values.offset;
   m_u32StripByteCounts = values.count;
   return parsed;

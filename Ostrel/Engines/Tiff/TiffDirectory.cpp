@@ -47,8 +47,8 @@ uint32_t TiffEntryValue(const uint8_t* entry, bool bigEndian) {
   }
 }
 
-bool ParseTiffDirectory(KCandidateReader& reader, bool bigEndian, uint64_t offset, uint64_t maxOffset,
-                        bool olympusTags, const TiffDirectoryTrace& trace, TiffStripValues* values) {
+bool ParseTiffDirectory(KCandidateReader& reader, bool bigEndian, uint64_t offset, uint64_t maxOffset, bool olympusTags,
+                        const TiffDirectoryTrace& trace, TiffStripValues* values) {
   *values = TiffStripValues{};
   if (offset > maxOffset) {
     TraceGoto(trace.function, trace.offsetTooLarge);

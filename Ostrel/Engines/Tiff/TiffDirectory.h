@@ -40,5 +40,5 @@ uint32_t TiffEntryValue(const uint8_t* entry, bool bigEndian);
 // trace line, for an offset above maxOffset, more than 128 entries, an entry type
 // above 12 or a tag below its predecessor's. values holds what was stored before the
 // parse stopped. olympusTags makes tags 513 and 514 count as strip offset and length.
-bool ParseTiffDirectory(KCandidateReader& reader, bool bigEndian, uint64_t offset, uint64_t maxOffset,
-                        bool olympusTags, const TiffDirectoryTrace& trace, TiffStripValues* values);
+bool ParseTiffDirectory(KCandidateReader& reader, bool bigEndian, uint64_t offset, uint64_t maxOffset, bool olympusTags,
+                        const TiffDirectoryTrace& trace, TiffStripValues* values);

@@ -17,6 +17,7 @@ struct MemberName {
 };
 
 // In the order they are tried at each position.
+// clang-format off
 constexpr MemberName kMemberNames[] = {
     {"ppt/slides/"sv, kOffice2007KindPowerPoint},
     {"ppt/slideLayouts/"sv, kOffice2007KindPowerPoint},
@@ -33,6 +34,7 @@ constexpr MemberName kMemberNames[] = {
     {"xl/workbook.xml"sv, kOffice2007KindExcel},
     {"xl/worksheets/"sv, kOffice2007KindExcel},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "Engines/Zip/ZipArchiveState.h"
 #include "RawFoundFile.h"
 #include "RawScanBlock.h"
-#include "Engines/Zip/ZipArchiveState.h"
 
 enum OpenDocumentKind : int32_t {
   kOpenDocumentKindText = 1,

@@ -40,8 +40,8 @@ EngineTypes::EngineTypes() {
 }
 
 std::string EngineTypes::Name(EngineType type) {
-  static const char* const kNames[] = {"tif", "nef", "pef", "srf", "dcr", "cr2", "orf", "doc",
-                                       "xls", "ppt", "vsd", "mpp", "pub", "asf", "wma", "wmv",
+  static const char* const kNames[] = {"tif",  "nef",  "pef",  "srf", "dcr", "cr2", "orf", "doc",
+                                       "xls",  "ppt",  "vsd",  "mpp", "pub", "asf", "wma", "wmv",
                                        "docx", "xlsx", "pptx", "odt", "ods", "odp", "odg", "odb"};
   return type < kEngineTypeCount ? kNames[type] : "?";
 }

@@ -12,10 +12,27 @@ namespace enginetest {
 namespace {
 
 const char* const kSamples[] = {
-    "single_strip.tif", "multi_strip.tif", "nikon.nef", "kodak.dcr",  "canon.cr2",       "olympus.orf",
-    "note.doc",         "sheet.xls",       "slides.ppt.gz", "drawing.vsd", "plan.mpp",   "leaflet.pub",
-    "tone.wma",         "clip.wmv",        "commands.asf", "report.docx", "picture_report.docx", "deck.pptx",
-    "letter.odt",       "picture_letter.odt", "budget.ods",
+    "single_strip.tif",
+    "multi_strip.tif",
+    "nikon.nef",
+    "kodak.dcr",
+    "canon.cr2",
+    "olympus.orf",
+    "note.doc",
+    "sheet.xls",
+    "slides.ppt.gz",
+    "drawing.vsd",
+    "plan.mpp",
+    "leaflet.pub",
+    "tone.wma",
+    "clip.wmv",
+    "commands.asf",
+    "report.docx",
+    "picture_report.docx",
+    "deck.pptx",
+    "letter.odt",
+    "picture_letter.odt",
+    "budget.ods",
 };
 
 // The samples one after another with a filler sector between them, as files lie on a

@@ -79,7 +79,10 @@ class CompoundBuilder {
     Entry(1, 0, u"Root Entry", 5, static_cast<uint32_t>(kEndOfChain), 0);
     Entry(1, 1, u"WordDocument", 2, static_cast<uint32_t>(kEndOfChain), streamSize);
     Entry(1, 2, u"\x05SummaryInformation", 2, static_cast<uint32_t>(kEndOfChain), streamSize);
-    Entry(1, 3, u"\x05" u"DocumentSummaryInformation", 2, static_cast<uint32_t>(kEndOfChain), streamSize);
+    Entry(1, 3,
+          u"\x05"
+          u"DocumentSummaryInformation",
+          2, static_cast<uint32_t>(kEndOfChain), streamSize);
     return *this;
   }
 

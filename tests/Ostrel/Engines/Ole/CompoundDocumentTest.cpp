@@ -15,8 +15,8 @@ namespace {
 
 // Reports of each of the six types for one block, asked in factory order.
 std::vector<std::vector<Found>> AskAllSix(const RawScanBlock& block) {
-  TypeHandle types[] = {Make<KWordFileType>(),    Make<KExcelFileType>(),   Make<KPowerPointFileType>(),
-                        Make<KVisioFileType>(),   Make<KProjectFileType>(), Make<KPublisherFileType>()};
+  TypeHandle types[] = {Make<KWordFileType>(),  Make<KExcelFileType>(),   Make<KPowerPointFileType>(),
+                        Make<KVisioFileType>(), Make<KProjectFileType>(), Make<KPublisherFileType>()};
   std::vector<std::vector<Found>> found;
   for (TypeHandle& type : types) {
     RecordingSink sink;
@@ -149,8 +149,9 @@ TEST(CompoundDocument, StreamSizesAddUpWithoutWrapping) {
   for (uint32_t d = 1; d <= 16; ++d) {
     big.Sat(d, d < 16 ? static_cast<int32_t>(d + 1) : kEndOfChain);
     for (uint32_t slot = (d == 1 ? 4 : 0); slot < 4; ++slot) {
-      big.Entry(d, slot, u"Stream" + std::u16string(1, static_cast<char16_t>(u'A' + slot)) +
-                             std::u16string(1, static_cast<char16_t>(u'A' + d)),
+      big.Entry(d, slot,
+                u"Stream" + std::u16string(1, static_cast<char16_t>(u'A' + slot)) +
+                    std::u16string(1, static_cast<char16_t>(u'A' + d)),
                 2, static_cast<uint32_t>(kEndOfChain), 0x4000000);
     }
   }
@@ -201,13 +202,16 @@ TEST(CompoundDocument, HeaderCountsDoNotDriveReadsOrMemory) {
   Medium medium(24);
   medium.Place(0, huge.bytes);
   CountingVolume volume(&medium.bytes());
-  const RawScanBlock block = BlockOf(medium, 0, 24, &volume);
+  // Only the header's sector is in the block: the tables come through the volume.
+  const RawScanBlock block = BlockOf(medium, 0, 1, &volume);
   KCompoundFileType::CompundDocumentParser parser(&block, 0);
   ASSERT_TRUE(parser.IsHeaderValid());
   // The SAT never addresses more than 2 GiB: 2^31 / 4096 entries, plus one sector's.
   EXPECT_LE(parser.GetSatCount(), (size_t{1} << 19) + 1024);
   EXPECT_LE(parser.GetMsatCount(), size_t{109} + 8 * 1023);
-  EXPECT_LE(volume.bytesRead, 16u * 8192);
+  // Sector 0, named 512 times, costs one cache window.
+  EXPECT_GT(volume.bytesRead, 0u);
+  EXPECT_LE(volume.bytesRead, 8u * 8192);
 
   // A first MSAT sector that names itself as the next is read once.
   CompoundBuilder loop(9, 4);

@@ -104,11 +104,15 @@ TEST(TiffEngine, DirectoriesAreTakenOrDroppedByTheirEntries) {
   } cases[] = {
       {"129 entries", BuildTiff(false, 8, many), {}, "Goto KTIFileType::ParseImageFileDirectory.295\r\n"},
       {"128 entries without strips", BuildTiff(false, 8, most), {{0, 0}}, ""},
-      {"an entry of type 13", BuildTiff(false, 8, badType), {},
+      {"an entry of type 13",
+       BuildTiff(false, 8, badType),
+       {},
        "KTIFileType::ParseImageFileDirectory.668\r\ndirectoryEntry.entryType=13\r\n"},
       {"tag 257 then 256", BuildTiff(false, 8, backwards), {}, "Goto KTIFileType::ParseImageFileDirectory.676\r\n"},
       {"equal tags", BuildTiff(false, 8, equalTags), {{0, 100}}, ""},
-      {"directory one above 32 MiB", BuildTiff(false, 0x2000001, strips), {},
+      {"directory one above 32 MiB",
+       BuildTiff(false, 0x2000001, strips),
+       {},
        "Goto KTIFileType::ParseImageFileDirectory.280\r\n"},
       {"directory at 32 MiB, past the medium", BuildTiff(false, 0x2000000, strips), {{0, 0}}, ""},
       {"several strips", BuildTiff(false, 8, severalStrips), {{0, 0}}, ""},
@@ -131,18 +135,12 @@ TEST(TiffEngine, EntryValuesFollowTheirTypeAndCount) {
     bool bigEndian;
     uint32_t value;
   } cases[] = {
-      {{273, kLong, 1, 0x12345678}, false, 0x12345678},
-      {{273, kLong, 1, 0x12345678}, true, 0x12345678},
-      {{273, kLong, 2, 0x12345678}, false, 0},
-      {{273, kFloat, 1, 0x3F800000}, false, 0x3F800000},
-      {{273, kShort, 1, 0x0000BEEF}, true, 0xBEEF},
-      {{273, kShort, 2, 0x1234BEEF}, false, 0x1234BEEF},
-      {{273, kShort, 2, 0x1234BEEF}, true, 0x1234BEEF},
-      {{273, kShort, 3, 0x1234BEEF}, false, 0},
-      {{273, kByte, 4, 0x04030201}, false, 0x04030201},
-      {{273, kByte, 2, 0x04030201}, false, 0x0201},
-      {{273, kAscii, 3, 0x00434241}, true, 0x434241},
-      {{273, kAscii, 4, 0x00434241}, false, 0},
+      {{273, kLong, 1, 0x12345678}, false, 0x12345678}, {{273, kLong, 1, 0x12345678}, true, 0x12345678},
+      {{273, kLong, 2, 0x12345678}, false, 0},          {{273, kFloat, 1, 0x3F800000}, false, 0x3F800000},
+      {{273, kShort, 1, 0x0000BEEF}, true, 0xBEEF},     {{273, kShort, 2, 0x1234BEEF}, false, 0x1234BEEF},
+      {{273, kShort, 2, 0x1234BEEF}, true, 0x1234BEEF}, {{273, kShort, 3, 0x1234BEEF}, false, 0},
+      {{273, kByte, 4, 0x04030201}, false, 0x04030201}, {{273, kByte, 2, 0x04030201}, false, 0x0201},
+      {{273, kAscii, 3, 0x00434241}, true, 0x434241},   {{273, kAscii, 4, 0x00434241}, false, 0},
       {{273, kRational, 1, 0x1234}, false, 0},
   };
   for (const auto& c : cases) {
@@ -257,8 +255,11 @@ TEST(OrfFileType, OlympusFilesAreReportedAtOnceWithTheirStripEnd) {
 }
 
 TEST(OrfFileType, EmbeddedImageTagsReplaceTheStripsAndTheMaximumCaps) {
-  std::vector<Entry> entries = {{271, kAscii, 0, 0}, {273, kLong, 1, 100}, {279, kLong, 1, 200},
-                                {513, kLong, 1, 1000}, {514, kLong, 1, 0x3000000}};
+  std::vector<Entry> entries = {{271, kAscii, 0, 0},
+                                {273, kLong, 1, 100},
+                                {279, kLong, 1, 200},
+                                {513, kLong, 1, 1000},
+                                {514, kLong, 1, 0x3000000}};
   std::vector<uint8_t> orf = BuildTiff(false, 16, entries, 4096);
   orf[2] = 'R';
   orf[3] = 'O';
