@@ -1,6 +1,9 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
+#include "Kernel/DeepScan/RawFileSystemCreator.h"
+#include "Kernel/Disc/DiscRegister.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
+#include "Kernel/Iso/IsoRegister.h"
 
 namespace {
 
@@ -9,17 +12,17 @@ namespace {
 
 IFileSystem* CreateFatReader() { return nullptr; }
 
-IFileSystem* CreateDiscReader() { return nullptr; }
+IFileSystem* CreateDiscReader() { return CreateCdDiscFileSystem(); }
 
 // An ISO reader for ISO9660 (Joliet flag 0).
-IFileSystem* CreateIsoReader() { return nullptr; }
+IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
 
 // An ISO reader for Joliet (Joliet flag 1).
-IFileSystem* CreateJolietReader() { return nullptr; }
+IFileSystem* CreateJolietReader() { return CreateJolietFileSystem(); }
 
 IFileSystem* CreateUdfReader() { return nullptr; }
 
-IFileSystem* CreateDeepScanReader() { return nullptr; }
+IFileSystem* CreateDeepScanReader() { return CreateRawFileSystem(); }
 
 constexpr FileSystemCreator kCreators[] = {
     {kFileSystemFat, CreateFatReader},

@@ -9,6 +9,7 @@
 #include "Engines/Tiff/KOrfFileType.h"
 #include "Engines/Tiff/TiffProxies.h"
 #include "Engines/Zip/ZipProxies.h"
+#include "Recognisers/StreamingCreators.h"
 
 namespace {
 
@@ -27,8 +28,14 @@ constexpr RawFileTypeCreator kCreators[] = {
     &Create<KPEFFileType>,
     &Create<KSRFFileType>,
     &Create<KDCRFileType>,
+    &CreateMRWFileType,
+    &CreateRAFFileType,
+    &CreateRDCFileType,
+    &CreateX3FFileType,
+    &CreateXCFFileType,
     &Create<KCR2FileType>,
     &Create<KOrfFileType>,
+    &CreateCAMFileType,
     &Create<KWordFileType>,
     &Create<KExcelFileType>,
     &Create<KPowerPointFileType>,
@@ -38,6 +45,26 @@ constexpr RawFileTypeCreator kCreators[] = {
     &Create<KASFFilesFileType>,
     &Create<KWMAFileType>,
     &Create<KWMVFileType>,
+    &CreateWAVFileType,
+    &CreateAVIFileType,
+    &CreateHLPFileType,
+    &CreateCHMFileType,
+    &CreatePDFFileType,
+    &CreatePSTFileType,
+    &CreateDBXFileType,
+    &CreateDWGFileType,
+    &CreateCDRFileType,
+    &CreatePCXFileType,
+    &CreateWMFFileType,
+    &CreateEMFFileType,
+    &CreatePNGFileType,
+    &CreateSWFFileType,
+    &CreateBMPFileType,
+    &CreateCURFileType,
+    &CreateICOFileType,
+    &CreateZIPFileType,
+    &CreateRARFileType,
+    &CreateCABFileType,
     &Create<KDOCXFileType>,
     &Create<KXLSXFileType>,
     &Create<KPPTXFileType>,
