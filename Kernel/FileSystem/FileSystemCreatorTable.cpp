@@ -1,6 +1,9 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
+#include <new>
+
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
+#include "Kernel/Udf/KUdfFileSystem.h"
 
 namespace {
 
@@ -17,7 +20,7 @@ IFileSystem* CreateIsoReader() { return nullptr; }
 // An ISO reader for Joliet (Joliet flag 1).
 IFileSystem* CreateJolietReader() { return nullptr; }
 
-IFileSystem* CreateUdfReader() { return nullptr; }
+IFileSystem* CreateUdfReader() { return new (std::nothrow) KUdfFileSystem(); }
 
 IFileSystem* CreateDeepScanReader() { return nullptr; }
 
