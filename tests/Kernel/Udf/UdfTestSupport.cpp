@@ -54,6 +54,49 @@ bool MakeGeneratedImage(const fs::path& folder, const fs::path& image, const std
   return testsupport::RunCommand(command) == 0 && fs::exists(image);
 }
 
+namespace {
+
+testsupport::ScratchDir& SharedFolder() {
+  static testsupport::ScratchDir folder;
+  return folder;
+}
+
+fs::path SharedSource() {
+  const fs::path source = SharedFolder() / "source";
+  if (!fs::exists(source)) WriteSourceTree(source, SampleTree());
+  return source;
+}
+
+}  // namespace
+
+fs::path SharedGeneratedImage(const std::string& options) {
+  static std::map<std::string, fs::path> images;
+  const auto found = images.find(options);
+  if (found != images.end()) return found->second;
+  const fs::path image = SharedFolder() / ("generated-" + std::to_string(images.size()) + ".img");
+  if (!MakeGeneratedImage(SharedSource(), image, options)) return {};
+  images[options] = image;
+  return image;
+}
+
+fs::path SharedGenisoImage() {
+  static fs::path image;
+  if (image.empty() && testsupport::HaveTools({"genisoimage"})) {
+    const fs::path made = SharedFolder() / "bridge.iso";
+    if (MakeGenisoImage(SharedSource(), made)) image = made;
+  }
+  return image;
+}
+
+fs::path CopyImage(const fs::path& image, const fs::path& path) {
+  fs::copy_file(image, path, fs::copy_options::overwrite_existing);
+  if (fs::exists(image.string() + ".map")) {
+    fs::copy_file(image.string() + ".map", path.string() + ".map",
+                  fs::copy_options::overwrite_existing);
+  }
+  return path;
+}
+
 std::vector<ManifestLine> ReadManifest(const fs::path& image) {
   std::vector<ManifestLine> lines;
   std::ifstream in(image.string() + ".map");

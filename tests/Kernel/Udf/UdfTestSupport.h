@@ -33,6 +33,14 @@ bool MakeGenisoImage(const fs::path& folder, const fs::path& image);
 // The fixture generator over folder with the given options. true when made.
 bool MakeGeneratedImage(const fs::path& folder, const fs::path& image, const std::string& options);
 
+// Images of SampleTree made once per test program and shared between tests (a test
+// that damages one copies it first): by the generator with options, or by
+// genisoimage (empty path when the tool is missing).
+fs::path SharedGeneratedImage(const std::string& options);
+fs::path SharedGenisoImage();
+// A copy of image at path, for a test to damage.
+fs::path CopyImage(const fs::path& image, const fs::path& path);
+
 struct ManifestLine {
   std::string kind;
   u64 sector;
