@@ -268,6 +268,29 @@ TEST(UdfFullScan, KeepsTheSessionsOfAWriteOnceVolumeApart) {
   EXPECT_EQ(paths.at("$Root2")->node->id, 2 * kStep + 0);
 }
 
+// Every session of a write-once volume leaves a root. Past the roots that have id
+// ranges of their own, a root's directories are read in the last range, and no id
+// wraps round into another root's.
+TEST(UdfFullScan, GivesOnlyAsManyRootsAsIdsHoldApart) {
+  const fs::path image = udftest::SharedGeneratedImage("--vat 200 --sessions 43");
+  ASSERT_FALSE(image.empty());
+  Scan full(image);
+  full.Full();
+  const KFileNodeTable* table = full.reader.GetTable();
+  std::vector<u32> rootIds;
+  for (int i = 2; i < table->GetCount(); ++i) {
+    const FileNode* node = table->GetAt(i);
+    EXPECT_GT(node->id, 1u) << node->name;
+    if (std::string(node->name).rfind("$Root", 0) == 0) rootIds.push_back(node->id);
+  }
+  ASSERT_EQ(rootIds.size(), KUdfFileSystem::kMaxRoots);
+  for (u32 n = 1; n <= KUdfFileSystem::kMaxRoots; ++n) EXPECT_EQ(rootIds[n - 1], n * kStep);
+  ScratchDir dir;
+  const auto first = RecoveredBelow(&full, dir, "$Root1/");
+  const std::string text = "version 0 of a.bin";
+  EXPECT_EQ(first.at("a.bin"), std::vector<u8>(text.begin(), text.end()));
+}
+
 TEST(UdfFullScan, CountsEachAcceptedEntry) {
   const fs::path image = udftest::SharedGeneratedImage("--vat none");
   ASSERT_FALSE(image.empty());

@@ -267,4 +267,48 @@ TEST(UdfQuickScan, StopsWhereADirectoryNamesItsAncestor) {
   EXPECT_EQ(names, (std::vector<std::string>{"top", "mid", "low"}));
 }
 
+TEST(UdfQuickScan, ListsNoDeeperThanItsCapWithoutRecursion) {
+  ScratchDir dir;
+  // 600 folders, each inside the one before.
+  ASSERT_TRUE(udftest::MakeGeneratedImage(dir.path(), dir / "deep.img",
+                                          "--vat none --embed 200 --chain 600"));
+  QuickScan scan(dir / "deep.img");
+  ASSERT_EQ(scan.reader.BuildFileList(1), 0);
+  // Root, "Lost Files", and the directories down to the cap.
+  int directories = 0;
+  bool leaf = false;
+  for (int i = 2; i < scan.reader.GetTable()->GetCount(); ++i) {
+    const FileNode* node = scan.reader.GetTable()->GetAt(i);
+    directories += node->IsDirectory();
+    leaf = leaf || std::string(node->name) == "leaf.txt";
+  }
+  EXPECT_EQ(directories, 512);
+  EXPECT_FALSE(leaf);
+}
+
+// A root directory whose run claims a gigabyte on a medium of a few hundred sectors
+// is not read at all, and nothing of that size is allocated.
+TEST(UdfQuickScan, ReadsNoDirectoryLargerThanTheMedium) {
+  ScratchDir dir;
+  udftest::WriteSourceTree(dir / "src", udftest::SampleTree());
+  ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "claim.img", "--vat none"));
+  const u64 rootEntry = udftest::ManifestSectors(udftest::ReadManifest(dir / "claim.img"), "root",
+                                                 "/").at(0);
+  std::vector<u8> entry = udftest::ReadImageSector(dir / "claim.img", rootEntry);
+  const u32 gigabyte = 0x3FFFF800;
+  for (int i = 0; i < 4; ++i) {
+    entry[56 + i] = static_cast<u8>(gigabyte >> (8 * i));   // information length
+    entry[176 + i] = static_cast<u8>(gigabyte >> (8 * i));  // the run's length
+  }
+  for (int i = 0; i < 8; ++i) entry[64 + i] = 0;  // blocks recorded
+  udftest::ResealDescriptor(entry.data());
+  udftest::WriteImageSector(dir / "claim.img", rootEntry, entry);
+
+  QuickScan scan(dir / "claim.img");
+  ASSERT_EQ(scan.List(), 0);
+  EXPECT_EQ(scan.reader.GetTable()->GetCount(), 2);
+  EXPECT_EQ(scan.reader.GetTable()->GetAt(0)->size, gigabyte);
+  EXPECT_LT(scan.volume.sectorsRead, 1000u);
+}
+
 }  // namespace
