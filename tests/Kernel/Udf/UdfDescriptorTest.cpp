@@ -109,7 +109,9 @@ std::vector<u8> MakeFid(u8 characteristics, const std::vector<u8>& identifier, u
   Put32(&b, 20, 2048);
   Put32(&b, 24, block);
   Put16(&b, 36, lengthIu);
-  std::memcpy(b.data() + 38 + lengthIu, identifier.data(), identifier.size());
+  if (!identifier.empty()) {
+    std::memcpy(b.data() + 38 + lengthIu, identifier.data(), identifier.size());
+  }
   Seal(&b, 257, 5, b.size());
   return b;
 }
@@ -244,11 +246,11 @@ TEST(UdfFileEntry, ParsesRunsEmbeddedDataAndContinuations) {
             1);
   EXPECT_EQ(entry.size, 0x123456789ull);
 
-  // Embedded data: the file is no longer than what the entry holds.
-  ASSERT_EQ(ParseFileEntry(MakeEntry({.flags = 3, .informationLength = 5000,
-                                      .descriptors = std::vector<u8>(100, 0xAB)}),
-                           0, &entry),
-            1);
+  // Embedded data: the file is no longer than what the entry holds. The parse
+  // points into the bytes it was given.
+  const std::vector<u8> embedded = MakeEntry(
+      {.flags = 3, .informationLength = 5000, .descriptors = std::vector<u8>(100, 0xAB)});
+  ASSERT_EQ(ParseFileEntry(embedded, 0, &entry), 1);
   EXPECT_EQ(entry.embeddedBytes, 100u);
   EXPECT_EQ(entry.EmbeddedFileBytes(), 100u);
   EXPECT_EQ(entry.embedded[99], 0xAB);
@@ -302,7 +304,8 @@ TEST(UdfFid, ParsesIdentifierDescriptors) {
   EXPECT_EQ(name, "docs");
 
   // An identifier of length 0 gives an empty name, not a read before the bytes.
-  ASSERT_EQ(ParseFid(MakeFid(0x00, {}, 7), &fid), 1);
+  const std::vector<u8> unnamed = MakeFid(0x00, {}, 7);
+  ASSERT_EQ(ParseFid(unnamed, &fid), 1);
   fid.DecodeName(&name);
   EXPECT_EQ(name, "");
   ASSERT_EQ(ParseFid(MakeFid(0x0A, {}, 7), &fid), 1);
