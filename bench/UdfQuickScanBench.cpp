@@ -33,8 +33,8 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
 bool MakeImage(const fs::path& image, int files) {
   const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const std::string command = python + " '" ORVANE_FIXTURES_DIR "/make_udf_image.py' - '" +
-                              image.string() + "' --vat 200 --synthetic " +
-                              std::to_string(files) + " > /dev/null";
+                              image.string() + "' --vat 200 --synthetic " + std::to_string(files) +
+                              " > /dev/null";
   return std::system(command.c_str()) == 0;
 }
 

@@ -206,8 +206,7 @@ IFileStream* KUdfFileSystem::OpenFile(FileNode* node) {
   }
   if (node->size <= 0) return nullptr;
   const u32 sectors = std::clamp<u32>(node->GetReaderU32(kReaderSectors), 1, kMaxEntrySectors);
-  const std::unique_ptr<u8[]> buffer =
-      ReadSectorsNew(node->GetReaderU32(kReaderFeSector), sectors);
+  const std::unique_ptr<u8[]> buffer = ReadSectorsNew(node->GetReaderU32(kReaderFeSector), sectors);
   if (!buffer) return nullptr;
   UdfParsedEntry entry;
   if (!ParseFileEntry(std::span<const u8>(buffer.get(), u64{sectors} * kBlockBytes), &entry)) {

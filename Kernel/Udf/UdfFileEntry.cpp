@@ -18,8 +18,8 @@ struct EntryLayout {
   u32 descriptorArea;
 };
 
-constexpr EntryLayout kFileEntryLayout = {kFeBlocksRecorded,  kFeAccessTime, kFeModificationTime,
-                                          kFeAttributeTime,   kFeLengthEa,   kFeLengthAd,
+constexpr EntryLayout kFileEntryLayout = {kFeBlocksRecorded, kFeAccessTime, kFeModificationTime,
+                                          kFeAttributeTime,  kFeLengthEa,   kFeLengthAd,
                                           kFeDescriptorArea};
 constexpr EntryLayout kExtendedEntryLayout = {
     kEfeBlocksRecorded, kEfeAccessTime, kEfeModificationTime, kEfeAttributeTime,

@@ -224,10 +224,9 @@ bool KUdfFileSystem::FindRoots(std::vector<u32>* rootPositions) {
           // A directory whose parent entry names the directory itself.
           if (entry.tagLocation == run.icbBlock && m_nRootCount < kMaxRoots) {
             const u32 number = m_nRootCount + 1;
-            FileNode* record =
-                MakeRecord(Numbered("$Root%d", number), RangeId(number * kRootIdStep, entry.tagLocation),
-                           kRootNodeId, kNodeFlagsSpecialFolder, kNodeStatusExisting,
-                           kNodeAttrDirectory);
+            FileNode* record = MakeRecord(
+                Numbered("$Root%d", number), RangeId(number * kRootIdStep, entry.tagLocation),
+                kRootNodeId, kNodeFlagsSpecialFolder, kNodeStatusExisting, kNodeAttrDirectory);
             if (!record) return false;
             entry.rootNumber = number;
             m_nRootCount = number;
@@ -307,9 +306,9 @@ void KUdfFileSystem::ListLostEntries(u32 rootsMet) {
     const UdfFoundEntry& entry = m_Entries[k];
     if (entry.used) continue;
     ++number;
-    FileNode* record = MakeRecord(Numbered("UDF_Recovered_File%d", number),
-                                  RangeId(base, entry.tagLocation), kLostFilesNodeId,
-                                  kNodeFlagsDiscEntry, kNodeStatusExisting, 0);
+    FileNode* record =
+        MakeRecord(Numbered("UDF_Recovered_File%d", number), RangeId(base, entry.tagLocation),
+                   kLostFilesNodeId, kNodeFlagsDiscEntry, kNodeStatusExisting, 0);
     if (!record) continue;
     record->size = static_cast<i64>(std::min<u64>(entry.size, INT64_MAX));
     record->timeOrStart = entry.modified;
@@ -324,12 +323,12 @@ void KUdfFileSystem::ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 lo, u32
   UdfParsedEntry parsed;
   if (!udf::ParseFileEntry(std::span<const u8>(sector.get(), kBlockBytes), 0, &parsed)) return;
   if (!parsed.extents.IsEmpty() || parsed.allocationType != kAdEmbedded) return;
-  ParseFidsRecovered(parsed.embedded, parsed.EmbeddedFileBytes(),
-                     RangeId(base, entry->tagLocation), base, lo, hi);
+  ParseFidsRecovered(parsed.embedded, parsed.EmbeddedFileBytes(), RangeId(base, entry->tagLocation),
+                     base, lo, hi);
 }
 
-void KUdfFileSystem::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base,
-                                      u32 lo, u32 hi) {
+void KUdfFileSystem::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo,
+                                      u32 hi) {
   entry->used = 1;
   if (entry->extents.IsEmpty()) return;
   // The first run begins where the descriptors were found; the others keep their

@@ -150,8 +150,8 @@ int KUdfFileSystem::ReadVat(u64 sector, const u8* lvIdentifier) {
   u64 bytes = 0;
   const std::unique_ptr<u8[]> table = ReadExtents(entry.extents, &bytes);
   if (!table) return 0;
-  return ParseVat(std::span<const u8>(table.get(), bytes), entry.size, entry.fileType,
-                  lvIdentifier, &m_Vat);
+  return ParseVat(std::span<const u8>(table.get(), bytes), entry.size, entry.fileType, lvIdentifier,
+                  &m_Vat);
 }
 
 int KUdfFileSystem::ReadFileEntry(u64 sector, u32 sectors, FileNode* record, int depth) {
@@ -163,7 +163,8 @@ int KUdfFileSystem::ReadFileEntry(u64 sector, u32 sectors, FileNode* record, int
   }
   const bool directory = record->IsDirectory();
   if (directory) {
-    for (int i = 0; i < entry.extents.GetCount(); ++i) entry.extents.GetAt(i).start += m_nSectorBias;
+    for (int i = 0; i < entry.extents.GetCount(); ++i)
+      entry.extents.GetAt(i).start += m_nSectorBias;
   }
   record->size = static_cast<i64>(std::min<u64>(entry.size, INT64_MAX));
   record->timeOrStart = entry.modified;
@@ -216,8 +217,7 @@ int KUdfFileSystem::ReadDirectory(const PendingDirectory& directory) {
   u64 bytes = 0;
   const std::unique_ptr<u8[]> data = ReadExtents(directory.extents, &bytes);
   if (!data) return 0;
-  return ParseFids(data.get(), std::min(directory.size, bytes), directory.record,
-                   directory.depth);
+  return ParseFids(data.get(), std::min(directory.size, bytes), directory.record, directory.depth);
 }
 
 int KUdfFileSystem::ParseFids(const u8* data, u64 length, const FileNode* parent, int depth) {

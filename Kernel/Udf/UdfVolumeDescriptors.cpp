@@ -49,8 +49,8 @@ int ParseLogicalVolumeDescriptor(std::span<const u8> sector, UdfLogicalVolumeInf
   out->blockSize = LoadU32(p + kLvBlockSize);
   out->fileSetLength = LoadU32(p + kLvFileSetLength);
   out->fileSetBlock = LoadU32(p + kLvFileSetBlock);
-  out->isVirtual = FindBytePattern(p, sector.size(), kVirtualPartition,
-                                   sizeof(kVirtualPartition) - 1, 1) != 0;
+  out->isVirtual =
+      FindBytePattern(p, sector.size(), kVirtualPartition, sizeof(kVirtualPartition) - 1, 1) != 0;
   return 1;
 }
 

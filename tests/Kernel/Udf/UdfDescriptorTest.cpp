@@ -11,10 +11,10 @@
 #include "Kernel/Udf/UdfFid.h"
 #include "Kernel/Udf/UdfFileEntry.h"
 #include "Kernel/Udf/UdfTag.h"
+#include "Kernel/Udf/UdfTestSupport.h"
 #include "Kernel/Udf/UdfText.h"
 #include "Kernel/Udf/UdfTime.h"
 #include "Kernel/Udf/UdfVat.h"
-#include "Kernel/Udf/UdfTestSupport.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ struct EntrySpec {
   u64 informationLength = 0;
   u64 blocksRecorded = 0;
   u32 lengthEa = 0;
-  std::vector<u8> descriptors;  // the allocation descriptors or embedded bytes
+  std::vector<u8> descriptors;       // the allocation descriptors or embedded bytes
   u32 claimedLengthAd = 0xFFFFFFFF;  // what L_AD says; default the descriptors' size
   u8 month = 6;
 };
@@ -76,8 +76,9 @@ std::vector<u8> MakeEntry(const EntrySpec& spec) {
   const size_t eaAt = extended ? 208 : 168;
   const size_t area = (extended ? 216 : 176) + spec.lengthEa;
   Put32(&b, eaAt, spec.lengthEa);
-  const u32 lengthAd =
-      spec.claimedLengthAd == 0xFFFFFFFF ? static_cast<u32>(spec.descriptors.size()) : spec.claimedLengthAd;
+  const u32 lengthAd = spec.claimedLengthAd == 0xFFFFFFFF
+                           ? static_cast<u32>(spec.descriptors.size())
+                           : spec.claimedLengthAd;
   Put32(&b, eaAt + 4, lengthAd);
   if (!spec.descriptors.empty()) {
     std::memcpy(b.data() + area, spec.descriptors.data(), spec.descriptors.size());
@@ -147,11 +148,11 @@ TEST(UdfText, DecodesDStrings) {
   } cases[] = {
       {{16, 0x00, 0x41, 0x00, 0x42}, 4, "AB"},
       {{8, 0x41, 0x42, 0x00, 0x43}, 4, "AB"},
-      {{8, 0xE9, 0x74, 0xE9}, 3, "\xC3\xA9t\xC3\xA9"},            // Latin-1 to UTF-8
-      {{16, 0x20, 0xAC, 0x00}, 3, "\xE2\x82\xAC"},                // odd count: one unit
-      {{16, 0xD8, 0x3D, 0xDE, 0x00}, 4, "\xF0\x9F\x98\x80"},      // a surrogate pair
-      {{16, 0xDE, 0x00, 0x00, 0x41}, 4, "_A"},                    // a lone low surrogate
-      {{16, 0xD8, 0x3D}, 2, "_"},                                 // a lone high surrogate
+      {{8, 0xE9, 0x74, 0xE9}, 3, "\xC3\xA9t\xC3\xA9"},        // Latin-1 to UTF-8
+      {{16, 0x20, 0xAC, 0x00}, 3, "\xE2\x82\xAC"},            // odd count: one unit
+      {{16, 0xD8, 0x3D, 0xDE, 0x00}, 4, "\xF0\x9F\x98\x80"},  // a surrogate pair
+      {{16, 0xDE, 0x00, 0x00, 0x41}, 4, "_A"},                // a lone low surrogate
+      {{16, 0xD8, 0x3D}, 2, "_"},                             // a lone high surrogate
       {{8, 0x41}, 0, ""},
       {{8, 0x41}, -1, ""},
   };
@@ -223,33 +224,34 @@ TEST(UdfFileEntry, ParsesRunsEmbeddedDataAndContinuations) {
   EXPECT_EQ(entry.modifiedTime.month, 6);
 
   // The walk ends at a length of 0; type 3 names the next descriptors.
-  ASSERT_EQ(ParseFileEntry(MakeEntry({.informationLength = 1 << 20,
-                                      .descriptors = Concat({ShortAd(4096, 20), ShortAd(2049, 30),
-                                                             ShortAd(0xC0000000u | 2048, 99),
-                                                             ShortAd(2048, 40)})}),
-                           0, &entry),
-            1);
+  ASSERT_EQ(
+      ParseFileEntry(
+          MakeEntry({.informationLength = 1 << 20,
+                     .descriptors = Concat({ShortAd(4096, 20), ShortAd(2049, 30),
+                                            ShortAd(0xC0000000u | 2048, 99), ShortAd(2048, 40)})}),
+          0, &entry),
+      1);
   ASSERT_EQ(entry.extents.GetCount(), 2);
   EXPECT_EQ(entry.extents.GetAt(1).count, 2u);
   EXPECT_TRUE(entry.continuation.present);
   EXPECT_EQ(entry.continuation.block, 99u);
-  ASSERT_EQ(ParseFileEntry(MakeEntry({.descriptors = Concat({ShortAd(2048, 20), ShortAd(0, 30),
-                                                             ShortAd(2048, 40)})}),
+  ASSERT_EQ(ParseFileEntry(MakeEntry({.descriptors = Concat(
+                                          {ShortAd(2048, 20), ShortAd(0, 30), ShortAd(2048, 40)})}),
                            0, &entry),
             1);
   EXPECT_EQ(entry.extents.GetCount(), 1);
 
   // Sizes keep all 64 bits.
-  ASSERT_EQ(ParseFileEntry(MakeEntry({.identifier = 266, .flags = 1,
-                                      .informationLength = 0x123456789ull}),
-                           0, &entry),
+  ASSERT_EQ(ParseFileEntry(
+                MakeEntry({.identifier = 266, .flags = 1, .informationLength = 0x123456789ull}), 0,
+                &entry),
             1);
   EXPECT_EQ(entry.size, 0x123456789ull);
 
   // Embedded data: the file is no longer than what the entry holds. The parse
   // points into the bytes it was given.
-  const std::vector<u8> embedded = MakeEntry(
-      {.flags = 3, .informationLength = 5000, .descriptors = std::vector<u8>(100, 0xAB)});
+  const std::vector<u8> embedded =
+      MakeEntry({.flags = 3, .informationLength = 5000, .descriptors = std::vector<u8>(100, 0xAB)});
   ASSERT_EQ(ParseFileEntry(embedded, 0, &entry), 1);
   EXPECT_EQ(entry.embeddedBytes, 100u);
   EXPECT_EQ(entry.EmbeddedFileBytes(), 100u);
@@ -263,8 +265,11 @@ TEST(UdfFileEntry, RefusesLengthsBeyondTheEntry) {
     EntrySpec spec;
   } cases[] = {
       {"allocation type 5", {.flags = 5}},
-      {"L_AD past the block", {.flags = 3, .informationLength = 10,
-                               .descriptors = std::vector<u8>(10, 1), .claimedLengthAd = 1900}},
+      {"L_AD past the block",
+       {.flags = 3,
+        .informationLength = 10,
+        .descriptors = std::vector<u8>(10, 1),
+        .claimedLengthAd = 1900}},
       {"L_EA past the block", {.lengthEa = 4000}},
       {"L_EA wrapping", {.lengthEa = 0xFFFFFFF0u}},
       {"L_AD wrapping", {.claimedLengthAd = 0xFFFFFFF8u}},
@@ -284,8 +289,8 @@ TEST(UdfFileEntry, RefusesLengthsBeyondTheEntry) {
 TEST(UdfFileEntry, JudgesEntriesForTheSieve) {
   EXPECT_TRUE(IsFileEntrySane(MakeEntry({.informationLength = 4097, .blocksRecorded = 3})));
   EXPECT_TRUE(IsFileEntrySane(MakeEntry({.informationLength = 4097, .blocksRecorded = 0})));
-  EXPECT_TRUE(IsFileEntrySane(MakeEntry({.identifier = 266, .informationLength = 1,
-                                         .blocksRecorded = 1})));
+  EXPECT_TRUE(
+      IsFileEntrySane(MakeEntry({.identifier = 266, .informationLength = 1, .blocksRecorded = 1})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = 4097, .blocksRecorded = 2})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.month = 0})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = ~0ull, .blocksRecorded = 1})));

@@ -317,7 +317,8 @@ TEST(UdfFullScan, CountsEachAcceptedEntry) {
 TEST(UdfVoteTally, PicksTheMostVotedAndTheEarliestOnATie) {
   UdfVoteTally tally;
   EXPECT_EQ(tally.Winner(), 0u);
-  for (u32 candidate : {2000u, 1000u, 1000u, 2000u, 1000u, 2000u}) ASSERT_TRUE(tally.Vote(candidate));
+  for (u32 candidate : {2000u, 1000u, 1000u, 2000u, 1000u, 2000u})
+    ASSERT_TRUE(tally.Vote(candidate));
   EXPECT_EQ(tally.Winner(), 2000u);
   ASSERT_TRUE(tally.Vote(1000));
   EXPECT_EQ(tally.Winner(), 1000u);

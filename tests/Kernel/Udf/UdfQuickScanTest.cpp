@@ -292,8 +292,8 @@ TEST(UdfQuickScan, ReadsNoDirectoryLargerThanTheMedium) {
   ScratchDir dir;
   udftest::WriteSourceTree(dir / "src", udftest::SampleTree());
   ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "claim.img", "--vat none"));
-  const u64 rootEntry = udftest::ManifestSectors(udftest::ReadManifest(dir / "claim.img"), "root",
-                                                 "/").at(0);
+  const u64 rootEntry =
+      udftest::ManifestSectors(udftest::ReadManifest(dir / "claim.img"), "root", "/").at(0);
   std::vector<u8> entry = udftest::ReadImageSector(dir / "claim.img", rootEntry);
   const u32 gigabyte = 0x3FFFF800;
   for (int i = 0; i < 4; ++i) {

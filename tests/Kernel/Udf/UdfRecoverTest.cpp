@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "Kernel/Fakes/SpyProgress.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SafeFileName.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/Udf/UdfTestSupport.h"
-#include "Kernel/Fakes/SpyProgress.h"
 #include "support/MemoryDataStream.h"
 #include "support/TestSupport.h"
 

@@ -35,8 +35,8 @@ void WriteSourceTree(const fs::path& folder, const SourceTree& tree) {
 }
 
 bool MakeGenisoImage(const fs::path& folder, const fs::path& image) {
-  const std::string command = "genisoimage -quiet -udf -input-charset utf-8 -o '" +
-                              image.string() + "' '" + folder.string() + "' 2>/dev/null";
+  const std::string command = "genisoimage -quiet -udf -input-charset utf-8 -o '" + image.string() +
+                              "' '" + folder.string() + "' 2>/dev/null";
   return testsupport::RunCommand(command) == 0 && fs::exists(image);
 }
 
@@ -49,8 +49,9 @@ std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3
 }  // namespace
 
 bool MakeGeneratedImage(const fs::path& folder, const fs::path& image, const std::string& options) {
-  const std::string command = Python() + " '" + testsupport::FixturePath("make_udf_image.py").string() +
-                              "' '" + folder.string() + "' '" + image.string() + "' " + options;
+  const std::string command = Python() + " '" +
+                              testsupport::FixturePath("make_udf_image.py").string() + "' '" +
+                              folder.string() + "' '" + image.string() + "' " + options;
   return testsupport::RunCommand(command) == 0 && fs::exists(image);
 }
 
@@ -131,7 +132,8 @@ std::vector<u8> ReadImageSector(const fs::path& image, u64 sector) {
 void WriteImageSector(const fs::path& image, u64 sector, const std::vector<u8>& bytes) {
   std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(static_cast<std::streamoff>(sector * 2048));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void ResealDescriptor(u8* descriptor) {
