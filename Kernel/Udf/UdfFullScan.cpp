@@ -25,9 +25,10 @@ namespace {
 
 constexpr char kFullScanRootName[] = "UDF file system";
 
+// format takes one %d.
 std::string Numbered(const char* format, u32 number) {
   char text[64];
-  std::snprintf(text, sizeof(text), format, number);
+  std::snprintf(text, sizeof(text), format, static_cast<int>(number));
   return text;
 }
 

@@ -246,26 +246,62 @@ TEST(UdfFullScan, ListsEveryEntryWhenNoRootSurvives) {
 // roots and matches each directory's files among the entries of its own session.
 TEST(UdfFullScan, KeepsTheSessionsOfAWriteOnceVolumeApart) {
   const SourceTree source = udftest::SampleTree();
-  const fs::path image = udftest::SharedGeneratedImage("--vat 200 --old-session --fragment");
-  ASSERT_FALSE(image.empty());
-  ScratchDir dir;
-
-  Scan quick(image);
-  quick.Quick();
-  EXPECT_EQ(udftest::RecoverTree(&quick.reader, quick.tree, dir / "quick"), NonEmptyFiles(source));
-
-  Scan full(image);
-  full.Full();
   std::map<std::string, std::vector<u8>> oldVersions;
   for (const auto& [path, bytes] : source.files) {
     const std::string text = "old version of " + path;
     oldVersions[path] = std::vector<u8>(text.begin(), text.end());
   }
-  EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/"), oldVersions);
-  EXPECT_EQ(RecoveredBelow(&full, dir, "$Root2/"), NonEmptyFiles(source));
-  const auto paths = udftest::TreePaths(full.tree);
-  EXPECT_EQ(paths.at("$Root1")->node->id, kStep + 0);
-  EXPECT_EQ(paths.at("$Root2")->node->id, 2 * kStep + 0);
+  // Directories in runs of their own, and directories embedded in their entries.
+  for (const char* options :
+       {"--vat 200 --old-session --fragment", "--vat 150 --old-session --efe --embed 1200"}) {
+    SCOPED_TRACE(options);
+    const fs::path image = udftest::SharedGeneratedImage(options);
+    ASSERT_FALSE(image.empty());
+    ScratchDir dir;
+
+    Scan quick(image);
+    quick.Quick();
+    EXPECT_EQ(udftest::RecoverTree(&quick.reader, quick.tree, dir / "quick"),
+              NonEmptyFiles(source));
+
+    Scan full(image);
+    full.Full();
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/"), oldVersions);
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root2/"), NonEmptyFiles(source));
+    const auto paths = udftest::TreePaths(full.tree);
+    ASSERT_TRUE(paths.count("$Root1") && paths.count("$Root2"));
+    EXPECT_EQ(paths.at("$Root1")->node->id, kStep + 0);
+    EXPECT_EQ(paths.at("$Root2")->node->id, 2 * kStep + 0);
+  }
+}
+
+// A run of descriptors whose own entry is gone (here the old session's last
+// directory) sits just before the newer root, which is embedded in its entry: the
+// walk goes past the lost run to the root's own run, so the root still opens a
+// range of its own instead of being read in the older root's.
+TEST(UdfFullScan, MeetsAnEmbeddedRootByItsOwnRunAfterALostDirectory) {
+  ScratchDir dir;
+  SourceTree source = udftest::SampleTree();
+  for (int i = 0; i < 40; ++i) {
+    source.files["zz/f" + std::to_string(100 + i)] = {static_cast<u8>('a' + i % 26)};
+  }
+  udftest::WriteSourceTree(dir / "src", source);
+  ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "two.img",
+                                          "--vat none --old-session --embed 1200"));
+  const auto manifest = udftest::ReadManifest(dir / "two.img");
+  ASSERT_TRUE(udftest::ManifestSectors(manifest, "data", "zz/f100").empty());  // embedded
+  ASSERT_EQ(udftest::ManifestSectors(manifest, "dirdata", "zz").size(), 2u);   // one a session
+  udftest::WriteImageSector(dir / "two.img", udftest::ManifestSectors(manifest, "fe", "zz").at(0),
+                            std::vector<u8>(2048, 0));
+
+  Scan full(dir / "two.img");
+  full.Full();
+  const auto newer = RecoveredBelow(&full, dir, "$Root2/");
+  EXPECT_EQ(newer, NonEmptyFiles(source));
+  const auto older = RecoveredBelow(&full, dir, "$Root1/");
+  const std::string text = "old version of a.bin";
+  EXPECT_EQ(older.at("a.bin"), std::vector<u8>(text.begin(), text.end()));
+  EXPECT_FALSE(older.count("zz/f100"));
 }
 
 // Every session of a write-once volume leaves a root. Past the roots that have id
