@@ -52,7 +52,7 @@ void PutTime(std::vector<u8>* b, size_t at, u16 year, u8 month, u8 day, u8 hour,
   (*b)[at + 8] = second;
 }
 
-struct EntrySpec {
+struct EntryFields {
   u16 identifier = 261;
   u16 flags = 0;  // allocation type in the low three bits
   u64 informationLength = 0;
@@ -64,26 +64,26 @@ struct EntrySpec {
 };
 
 // A file entry (261) or extended file entry (266) of one block.
-std::vector<u8> MakeEntry(const EntrySpec& spec) {
+std::vector<u8> MakeEntry(const EntryFields& fields) {
   std::vector<u8> b(2048, 0);
-  const bool extended = spec.identifier == 266;
-  Put16(&b, 34, spec.flags);
-  Put64(&b, 56, spec.informationLength);
-  Put64(&b, extended ? 72 : 64, spec.blocksRecorded);
+  const bool extended = fields.identifier == 266;
+  Put16(&b, 34, fields.flags);
+  Put64(&b, 56, fields.informationLength);
+  Put64(&b, extended ? 72 : 64, fields.blocksRecorded);
   for (size_t at : extended ? std::vector<size_t>{80, 92, 116} : std::vector<size_t>{72, 84, 96}) {
-    PutTime(&b, at, 2021, spec.month, 15, 12, 34, 56);
+    PutTime(&b, at, 2021, fields.month, 15, 12, 34, 56);
   }
   const size_t eaAt = extended ? 208 : 168;
-  const size_t area = (extended ? 216 : 176) + spec.lengthEa;
-  Put32(&b, eaAt, spec.lengthEa);
-  const u32 lengthAd = spec.claimedLengthAd == 0xFFFFFFFF
-                           ? static_cast<u32>(spec.descriptors.size())
-                           : spec.claimedLengthAd;
+  const size_t area = (extended ? 216 : 176) + fields.lengthEa;
+  Put32(&b, eaAt, fields.lengthEa);
+  const u32 lengthAd = fields.claimedLengthAd == 0xFFFFFFFF
+                           ? static_cast<u32>(fields.descriptors.size())
+                           : fields.claimedLengthAd;
   Put32(&b, eaAt + 4, lengthAd);
-  if (!spec.descriptors.empty()) {
-    std::memcpy(b.data() + area, spec.descriptors.data(), spec.descriptors.size());
+  if (!fields.descriptors.empty()) {
+    std::memcpy(b.data() + area, fields.descriptors.data(), fields.descriptors.size());
   }
-  Seal(&b, spec.identifier, 77, std::min<size_t>(2048, area + spec.descriptors.size()));
+  Seal(&b, fields.identifier, 77, std::min<size_t>(2048, area + fields.descriptors.size()));
   return b;
 }
 
@@ -262,7 +262,7 @@ TEST(UdfFileEntry, RefusesLengthsBeyondTheEntry) {
   UdfParsedEntry entry;
   const struct {
     const char* what;
-    EntrySpec spec;
+    EntryFields fields;
   } cases[] = {
       {"allocation type 5", {.flags = 5}},
       {"L_AD past the block",
@@ -275,7 +275,7 @@ TEST(UdfFileEntry, RefusesLengthsBeyondTheEntry) {
       {"L_AD wrapping", {.claimedLengthAd = 0xFFFFFFF8u}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseFileEntry(MakeEntry(c.spec), 0, &entry), 0) << c.what;
+    EXPECT_EQ(ParseFileEntry(MakeEntry(c.fields), 0, &entry), 0) << c.what;
   }
   // A tag other than a file entry's.
   std::vector<u8> fsd = MakeEntry({});

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileSystem/FileSystemCreatorTable.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/Udf/UdfTestSupport.h"
@@ -218,6 +220,17 @@ TEST(UdfQuickScan, KeepsOnlyTheRootRecordsWhereTheStructureEnds) {
   EXPECT_EQ(scan.List(), 0);
   EXPECT_EQ(scan.reader.GetTable()->GetCount(), 2);
   EXPECT_EQ(scan.reader.GetTable()->GetAt(0)->name, std::string("(E:) Image Drive"));
+}
+
+TEST(UdfQuickScan, IsWhatTheFactoryTableMakesForType7) {
+  for (const FileSystemCreator& row : GetFileSystemCreatorTable()) {
+    if (row.type != 7) continue;
+    ASSERT_NE(row.create, nullptr);
+    std::unique_ptr<IFileSystem> reader(row.create());
+    EXPECT_NE(dynamic_cast<KUdfFileSystem*>(reader.get()), nullptr);
+    return;
+  }
+  FAIL() << "no row for type 7";
 }
 
 TEST(UdfQuickScan, AnswersForTracksAsTheDiscObjectExpects) {
