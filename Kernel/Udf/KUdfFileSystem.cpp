@@ -171,6 +171,19 @@ std::unique_ptr<u8[]> KUdfFileSystem::ReadExtents(const KExtentList& extents, u6
   return buffer;
 }
 
+void KUdfFileSystem::ResetDirectoryBudget() {
+  m_nDirectoryBudget = m_nMediumSectors != 0 ? m_nMediumSectors : kUnknownMediumBudget;
+}
+
+std::unique_ptr<u8[]> KUdfFileSystem::ReadDirectoryExtents(const KExtentList& extents, u64* bytes) {
+  *bytes = 0;
+  u64 sectors = 0;
+  for (const SectorExtent& extent : extents) sectors += extent.count;
+  if (sectors > m_nDirectoryBudget) return nullptr;
+  m_nDirectoryBudget -= sectors;
+  return ReadExtents(extents, bytes);
+}
+
 int KUdfFileSystem::ParseFileEntry(std::span<const u8> bytes, UdfParsedEntry* out) {
   const u64 partitionStart = m_nPartitionStart == 0xFFFFFFFFu ? 0 : m_nPartitionStart;
   if (!udf::ParseFileEntry(bytes, partitionStart, out)) return 0;

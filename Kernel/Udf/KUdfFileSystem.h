@@ -36,6 +36,8 @@ class KUdfFileSystem : public IFileSystem {
   // Roots given their own id range; with the range of the lost entries above them
   // every id stays below 2^32.
   static constexpr u32 kMaxRoots = 40;
+  // The directory budget when the medium's size is not known: 2 GiB.
+  static constexpr u64 kUnknownMediumBudget = 1048576;
   // Room of record 0's name, its terminating zero excluded.
   static constexpr int kRootNameCapacity = 259;
 
@@ -104,6 +106,12 @@ class KUdfFileSystem : public IFileSystem {
   std::unique_ptr<u8[]> ReadExtents(const KExtentList& extents, u64* bytes);
   // The most sectors one buffer may take: the cap, and the medium when known.
   u64 BufferSectorLimit() const;
+  // Directories of one listing or one rebuild are read within a budget of sectors:
+  // the medium's size, since the directories of a disc lie in distinct sectors of
+  // it; so entries naming the same runs again and again cannot make a walk read
+  // without end.
+  void ResetDirectoryBudget();
+  std::unique_ptr<u8[]> ReadDirectoryExtents(const KExtentList& extents, u64* bytes);
 
   // Parses the entry with the current partition start and follows its allocation
   // extent descriptors, so that extents holds every run. 1 or 0.
@@ -151,6 +159,7 @@ class KUdfFileSystem : public IFileSystem {
   u32 m_nPartitionStart = 0xFFFFFFFFu;
   u32 m_nPartitionLength = 0xFFFFFFFFu;
   u32 m_nSectorBias = 0;
+  u64 m_nDirectoryBudget = 0;  // sectors
 
   // Quick Scan walk state.
   std::vector<PendingDirectory> m_Pending;

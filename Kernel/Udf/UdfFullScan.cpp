@@ -202,6 +202,7 @@ int KUdfFileSystem::End_ScanFS() {
   });
 
   u32 rootsMet = 0;
+  ResetDirectoryBudget();
   ReadDirectories(rootPositions, &rootsMet);
   ListLostEntries(rootsMet);
   ClearFullScanLists();
@@ -342,7 +343,7 @@ void KUdfFileSystem::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run
     if (!moved.Add(static_cast<u64>(start), extent.count)) return;
   }
   u64 bytes = 0;
-  const std::unique_ptr<u8[]> data = ReadExtents(moved, &bytes);
+  const std::unique_ptr<u8[]> data = ReadDirectoryExtents(moved, &bytes);
   if (!data) return;
   ParseFidsRecovered(data.get(), std::min(entry->size, bytes), RangeId(base, entry->tagLocation),
                      base, lo, hi);

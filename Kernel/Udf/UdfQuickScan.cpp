@@ -37,6 +37,7 @@ int KUdfFileSystem::BuildFileList(int track) {
   SetPhase(kPhaseListFiles);
   SetMaxValue(1);
   Start();
+  ResetDirectoryBudget();
   const int result = MountUdf(track);
   m_Pending.clear();
   m_Pending.shrink_to_fit();
@@ -215,7 +216,7 @@ int KUdfFileSystem::ReadDirectory(const PendingDirectory& directory) {
                      directory.depth);
   }
   u64 bytes = 0;
-  const std::unique_ptr<u8[]> data = ReadExtents(directory.extents, &bytes);
+  const std::unique_ptr<u8[]> data = ReadDirectoryExtents(directory.extents, &bytes);
   if (!data) return 0;
   return ParseFids(data.get(), std::min(directory.size, bytes), directory.record, directory.depth);
 }

@@ -324,4 +324,35 @@ TEST(UdfQuickScan, ReadsNoDirectoryLargerThanTheMedium) {
   EXPECT_LT(scan.volume.sectorsRead, 1000u);
 }
 
+// Directories whose runs all claim the whole medium: what one listing reads stays
+// within the medium's size however many of them there are.
+TEST(UdfQuickScan, ReadsDirectoriesWithinTheMediumsSize) {
+  ScratchDir dir;
+  udftest::WriteSourceTree(dir / "src", udftest::SampleTree());
+  const auto image = dir / "claims.img";
+  // Filler at the partition's start gives the claimed runs room to lie in.
+  ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", image, "--vat none --lead-in 400"));
+  const auto manifest = udftest::ReadManifest(image);
+  UdfImageVolume probe(image.string());
+  const u32 claim = static_cast<u32>((probe.TotalSectors() - 257) * 2048);
+  for (const char* folder : {"sub", "other", "nothing", "sub/deeper"}) {
+    const u64 sector = udftest::ManifestSectors(manifest, "fe", folder).at(0);
+    std::vector<u8> entry = udftest::ReadImageSector(image, sector);
+    for (int i = 0; i < 8; ++i) {
+      entry[56 + i] = i < 4 ? static_cast<u8>(claim >> (8 * i)) : 0;  // information length
+      entry[64 + i] = 0;                                              // blocks recorded
+    }
+    for (int i = 0; i < 4; ++i) {
+      entry[176 + i] = static_cast<u8>(claim >> (8 * i));  // the run's length, from block 0
+      entry[180 + i] = 0;
+    }
+    udftest::ResealDescriptor(entry.data());
+    udftest::WriteImageSector(image, sector, entry);
+  }
+  QuickScan scan(image);
+  ASSERT_EQ(scan.List(), 0);
+  EXPECT_LT(scan.volume.sectorsRead, scan.volume.TotalSectors() + 64);
+  EXPECT_TRUE(udftest::TreeFiles(scan.tree).count("a.bin"));
+}
+
 }  // namespace
