@@ -105,21 +105,24 @@ TEST(UdfFullScan, RebuildsAGenisoimageBridgeWhateverTheChunkSize) {
   }
 }
 
-TEST(UdfFullScan, RebuildsWriteOnceVolumes) {
+class UdfFullScanOfGenerated : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UdfFullScanOfGenerated, RebuildsTheTreeAndRecoversEveryFile) {
   const SourceTree source = udftest::SampleTree();
-  for (const char* options : {"--vat 200 --lead-in 450 --fragment", "--vat 150 --fragment",
-                              "--vat 200 --efe --embed 1200", "--vat none --embed 600"}) {
-    SCOPED_TRACE(options);
-    ScratchDir dir;
-    const fs::path image = udftest::SharedGeneratedImage(options);
-    ASSERT_FALSE(image.empty());
-    Scan scan(image);
-    scan.Full();
-    EXPECT_EQ(scan.reader.GetPartitionStart(), 257u);
-    EXPECT_EQ(RecoveredBelow(&scan, dir, "$Root1/"), NonEmptyFiles(source));
-    EXPECT_FALSE(udftest::TreePaths(scan.tree).count("$Root2"));
-  }
+  ScratchDir dir;
+  const fs::path image = udftest::SharedGeneratedImage(GetParam());
+  ASSERT_FALSE(image.empty());
+  Scan scan(image);
+  scan.Full();
+  EXPECT_EQ(scan.reader.GetPartitionStart(), 257u);
+  EXPECT_EQ(RecoveredBelow(&scan, dir, "$Root1/"), NonEmptyFiles(source));
+  EXPECT_FALSE(udftest::TreePaths(scan.tree).count("$Root2"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, UdfFullScanOfGenerated,
+                         ::testing::Values("--vat 200 --lead-in 450 --fragment",
+                                           "--vat 150 --fragment", "--vat 200 --efe --embed 1200",
+                                           "--vat none --embed 600"));
 
 // Damaged copies of a plain volume: the Quick Scan loses everything below the
 // damage, the Full Scan rebuilds what the sectors still hold.

@@ -110,33 +110,29 @@ TEST(UdfQuickScan, AcceptsEmptyFileSystemsOfEveryRevisionAndMedium) {
 
 // The generator's write-once volumes: the table maps every entry's virtual block,
 // the file set descriptor lies more than 400 blocks beyond its virtual block, and
-// files of two blocks or more are recorded in two runs.
-TEST(UdfQuickScan, ListsWriteOnceVolumesThroughTheirAllocationTable) {
-  const struct {
-    const char* options;
-  } cases[] = {
-      {"--vat 200 --lead-in 450 --fragment"},
-      {"--vat 150 --lead-in 450 --fragment"},
-      {"--vat 200 --lead-in 3 --efe --embed 1200"},
-      {"--vat 150 --embed 600"},
-      {"--vat none --fragment"},
-      {"--vat none --efe --embed 2000"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.options);
-    ScratchDir dir;
-    const SourceTree source = udftest::SampleTree();
-    udftest::WriteSourceTree(dir / "src", source);
-    ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "worm.img", c.options));
-    QuickScan scan(dir / "worm.img");
-    ASSERT_EQ(scan.List(), 0);
-    EXPECT_STREQ(scan.reader.GetTable()->GetAt(0)->name, "OrvaneUDF(UDF)");
-    EXPECT_EQ(scan.reader.GetPartitionStart(), 257u);
-    // The table serves the listing only; the records hold mapped sectors.
-    EXPECT_TRUE(scan.reader.GetVat().empty());
-    ExpectRecoveredExactly(&scan, source, dir);
-  }
+// files of two blocks or more are recorded in two runs; plain volumes too.
+class UdfQuickScanOfGenerated : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UdfQuickScanOfGenerated, ListsThroughTheAllocationTableAndRecoversEveryFile) {
+  ScratchDir dir;
+  const SourceTree source = udftest::SampleTree();
+  udftest::WriteSourceTree(dir / "src", source);
+  ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "worm.img", GetParam()));
+  QuickScan scan(dir / "worm.img");
+  ASSERT_EQ(scan.List(), 0);
+  EXPECT_STREQ(scan.reader.GetTable()->GetAt(0)->name, "OrvaneUDF(UDF)");
+  EXPECT_EQ(scan.reader.GetPartitionStart(), 257u);
+  // The table serves the listing only; the records hold mapped sectors.
+  EXPECT_TRUE(scan.reader.GetVat().empty());
+  ExpectRecoveredExactly(&scan, source, dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, UdfQuickScanOfGenerated,
+                         ::testing::Values("--vat 200 --lead-in 450 --fragment",
+                                           "--vat 150 --lead-in 450 --fragment",
+                                           "--vat 200 --lead-in 3 --efe --embed 1200",
+                                           "--vat 150 --embed 600", "--vat none --fragment",
+                                           "--vat none --efe --embed 2000"));
 
 TEST(UdfQuickScan, IsCheckedByTheSystemToolsAsRealUdf) {
   if (!HaveTools({"udfinfo"})) GTEST_SKIP() << "udfinfo missing";
