@@ -1,9 +1,10 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
-#include <new>
-
+#include "Kernel/DeepScan/RawFileSystemCreator.h"
+#include "Kernel/Disc/DiscRegister.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
-#include "Kernel/Udf/KUdfFileSystem.h"
+#include "Kernel/Iso/IsoRegister.h"
+#include "Kernel/Udf/UdfRegister.h"
 
 namespace {
 
@@ -12,17 +13,17 @@ namespace {
 
 IFileSystem* CreateFatReader() { return nullptr; }
 
-IFileSystem* CreateDiscReader() { return nullptr; }
+IFileSystem* CreateDiscReader() { return CreateCdDiscFileSystem(); }
 
 // An ISO reader for ISO9660 (Joliet flag 0).
-IFileSystem* CreateIsoReader() { return nullptr; }
+IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
 
 // An ISO reader for Joliet (Joliet flag 1).
-IFileSystem* CreateJolietReader() { return nullptr; }
+IFileSystem* CreateJolietReader() { return CreateJolietFileSystem(); }
 
-IFileSystem* CreateUdfReader() { return new (std::nothrow) KUdfFileSystem(); }
+IFileSystem* CreateUdfReader() { return CreateUdfFileSystem(); }
 
-IFileSystem* CreateDeepScanReader() { return nullptr; }
+IFileSystem* CreateDeepScanReader() { return CreateRawFileSystem(); }
 
 constexpr FileSystemCreator kCreators[] = {
     {kFileSystemFat, CreateFatReader},

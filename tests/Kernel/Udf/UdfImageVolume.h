@@ -45,7 +45,7 @@ class UdfImageVolume : public IVolumeIO {
   u64 sectorsRead = 0;
   u64 readCalls = 0;
 
-  int ReadSectors(u64 firstSector, void* buffer, u32 count) override {
+  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override {
     ++readCalls;
     if (m_fd < 0) return 21;
     for (u32 i = 0; i < count; ++i) {
