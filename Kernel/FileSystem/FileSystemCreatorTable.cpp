@@ -4,6 +4,7 @@
 #include "Kernel/Disc/DiscRegister.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/Iso/IsoRegister.h"
+#include "Kernel/Udf/UdfRegister.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
 // An ISO reader for Joliet (Joliet flag 1).
 IFileSystem* CreateJolietReader() { return CreateJolietFileSystem(); }
 
-IFileSystem* CreateUdfReader() { return nullptr; }
+IFileSystem* CreateUdfReader() { return CreateUdfFileSystem(); }
 
 IFileSystem* CreateDeepScanReader() { return CreateRawFileSystem(); }
 
