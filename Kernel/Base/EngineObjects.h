@@ -13,6 +13,7 @@
 #pragma once
 
 class IProgress;
+class KFileSystemRegistry;
 
 class EngineObjects {
  public:
@@ -20,4 +21,6 @@ class EngineObjects {
   static void Destroy();
 
   static IProgress& NullProgress();
+  // Destroying it deletes every reader still registered.
+  static KFileSystemRegistry& FileSystemRegistry();
 };

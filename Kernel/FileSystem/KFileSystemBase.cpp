@@ -1,0 +1,169 @@
+#include "Kernel/FileSystem/KFileSystemBase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "Kernel/Base/Result.h"
+#include "Kernel/FileNode/FileNode.h"
+#include "Kernel/Stream/KExtentFileStream.h"
+#include "Kernel/Volume/VolumeIO.h"
+
+using namespace kernel;
+
+namespace {
+
+constexpr u32 kOpticalSectorBytes = 2048;
+constexpr u32 kOtherSectorBytes = 512;
+
+u64 NodeSize(const FileNode* node) { return node->size > 0 ? static_cast<u64>(node->size) : 0; }
+
+// A write error outranks a close error; a close error still means the file may not
+// hold what was written.
+int CloseAfter(platform::FileHandle file, int result) {
+  const int closed = KFileSystemBase::CloseFile(file);
+  return result != kResultSuccess ? result : closed;
+}
+
+}  // namespace
+
+int KFileSystemBase::IsContiguous(const FileNode* node) {
+  return node && (node->status & kNodeStatusContiguous) ? 1 : 0;
+}
+
+platform::FileHandle KFileSystemBase::CreateNewFile(const std::string& path, int* error) {
+  return platform::CreateNewFile(path, error);
+}
+
+int KFileSystemBase::WriteAll(platform::FileHandle file, const void* buffer, u32 length,
+                              u32* written) {
+  return platform::WriteFile(file, buffer, length, written);
+}
+
+int KFileSystemBase::CloseFile(platform::FileHandle file) { return platform::CloseFile(file); }
+
+int KFileSystemBase::SaveContiguousFile(IVolumeIO* volume, const FileNode* node,
+                                        const std::string& path) {
+  if (!volume || !IsContiguous(node)) return kResultInvalidParameter;
+  int deviceType = 0;
+  const int typeResult = volume->GetDeviceType(&deviceType);
+  if (typeResult != kResultSuccess) return typeResult;
+  const bool optical = deviceType == 4;
+  const u32 sectorBytes = optical ? kOpticalSectorBytes : kOtherSectorBytes;
+  const u32 chunkSectors = optical ? kOpticalChunkSectors : kOtherChunkSectors;
+
+  std::unique_ptr<u8[]> chunk(new (std::nothrow) u8[u64{chunkSectors} * sectorBytes]);
+  if (!chunk) return kResultOutOfMemory;
+  int error = kResultSuccess;
+  const platform::FileHandle file = CreateNewFile(path, &error);
+  if (file == platform::kInvalidFileHandle) return error;
+
+  const int result = CopySectorsToFile(volume, node->timeOrStart, NodeSize(node), sectorBytes,
+                                       chunkSectors, chunk.get(), file);
+  return CloseAfter(file, result);
+}
+
+int KFileSystemBase::CopySectorsToFile(IVolumeIO* volume, u64 startSector, u64 size,
+                                       u32 sectorBytes, u32 chunkSectors, u8* chunk,
+                                       platform::FileHandle file) {
+  const u64 sectors = size / sectorBytes + (size % sectorBytes != 0);
+  SetPhase(kPhaseWriteFile);
+  SetMaxValue(size);
+  Start();
+  u64 total = 0;
+  for (u64 first = 0; first < sectors; first += chunkSectors) {
+    if (IsCanceled()) {
+      Finish();
+      return kResultCancelled;
+    }
+    const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, sectors - first));
+    const u64 chunkBytes = u64{count} * sectorBytes;
+    if (volume->ReadSectors(startSector + first, chunk, count) != kResultSuccess) {
+      std::memset(chunk, 0, chunkBytes);
+    }
+    const u64 offset = first * sectorBytes;
+    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - offset));
+    u32 written = 0;
+    const int result = WriteAll(file, chunk, length, &written);
+    total += written;
+    SetValue(total);
+    if (result != kResultSuccess) {
+      Finish();
+      return result;
+    }
+  }
+  SetValue(size);
+  Finish();
+  return kResultSuccess;
+}
+
+IFileStream* KFileSystemBase::OpenContiguousFile(const FileNode* node, IVolumeIO* volume) {
+  if (!IsContiguous(node) || !volume) return nullptr;
+  std::unique_ptr<KExtentFileStream> stream(new (std::nothrow) KExtentFileStream(node, volume));
+  if (!stream) return nullptr;
+  VolumeGeometry geometry{};
+  if (volume->GetGeometry(&geometry) != kResultSuccess) return nullptr;
+
+  // One run in the model; a file longer than one run can count (2^32 - 1 sectors) is
+  // given as consecutive runs of the same stretch of sectors.
+  const u64 bytesPerSector = stream->GetBytesPerSector();
+  const u64 size = NodeSize(node);
+  u64 left = size / bytesPerSector + (size % bytesPerSector != 0);
+  u64 start = node->timeOrStart;
+  KExtentList runs;
+  while (left > 0) {
+    const u32 count = static_cast<u32>(std::min<u64>(left, UINT32_MAX));
+    if (!runs.Add(start, count)) return nullptr;
+    start += count;
+    left -= count;
+  }
+  if (!stream->SetExtents(runs)) return nullptr;
+  return stream.release();
+}
+
+int KFileSystemBase::SaveStreamToFile(IFileStream* stream, u64 size, u32 chunkBytes,
+                                      const std::string& path) {
+  if (!stream || chunkBytes == 0) return kResultInvalidParameter;
+  std::unique_ptr<u8[]> chunk(new (std::nothrow) u8[chunkBytes]);
+  if (!chunk) return kResultOutOfMemory;
+  int error = kResultSuccess;
+  const platform::FileHandle file = CreateNewFile(path, &error);
+  if (file == platform::kInvalidFileHandle) return error;
+  const int result = CopyStreamToFile(stream, size, chunk.get(), chunkBytes, file);
+  return CloseAfter(file, result);
+}
+
+int KFileSystemBase::CopyStreamToFile(IFileStream* stream, u64 size, u8* chunk, u32 chunkBytes,
+                                      platform::FileHandle file) {
+  SetPhase(kPhaseWriteFile);
+  SetMaxValue(size);
+  Start();
+  u64 written = 0;
+  while (written < size) {
+    if (IsCanceled()) {
+      Finish();
+      return kResultCancelled;
+    }
+    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - written));
+    // Each chunk is read from its own offset, so a chunk the stream failed on cannot
+    // shift the bytes of the chunks after it. What the stream could not give is zeros.
+    u64 got = 0;
+    if (stream->Seek(kSeekFromStart, static_cast<i64>(written), nullptr) != kStreamSuccess ||
+        stream->Read(chunk, length, &got) == kStreamError || got > length) {
+      got = 0;
+    }
+    std::memset(chunk + got, 0, length - got);
+    u32 done = 0;
+    const int result = WriteAll(file, chunk, length, &done);
+    written += done;
+    SetValue(written);
+    if (result != kResultSuccess) {
+      Finish();
+      return result;
+    }
+  }
+  SetValue(size);
+  Finish();
+  return kResultSuccess;
+}

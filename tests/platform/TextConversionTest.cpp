@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/TextConversion.h"
+
+namespace {
+
+std::u16string Convert(const char* text, size_t maxUnits = 64) {
+  char16_t out[64] = {};
+  const size_t n = platform::Utf8ToUtf16(text, out, maxUnits);
+  return std::u16string(out, n);
+}
+
+TEST(Utf8ToUtf16, ConvertsAndReplacesWhatIsNotUtf8) {
+  const struct {
+    const char* text;
+    std::u16string expected;
+  } cases[] = {
+      {"", u""},
+      {"plain.txt", u"plain.txt"},
+      {"caf\xC3\xA9", u"café"},
+      {"\xE2\x82\xAC", u"€"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"a\x80z", u"a_z"},                 // a lone continuation byte
+      {"a\xC3", u"a_"},                   // cut before its continuation
+      {"\xC0\xAF", u"__"},                // an overlong form of '/'
+      {"\xED\xA0\x80", u"___"},           // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"____"},      // beyond U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert(c.text), c.expected) << c.text;
+}
+
+TEST(Utf8ToUtf16, StopsAtTheLimitWithoutSplittingAPair) {
+  EXPECT_EQ(Convert("abcdef", 4), u"abcd");
+  EXPECT_EQ(Convert("ab\xF0\x9F\x98\x80", 3), u"ab");
+  EXPECT_EQ(Convert("ab\xF0\x9F\x98\x80", 4), u"ab\U0001F600");
+  EXPECT_EQ(platform::Utf8ToUtf16(nullptr, nullptr, 4), 0u);
+}
+
+}  // namespace
