@@ -1,5 +1,8 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
+#include <new>
+
+#include "Kernel/Fat/KFatFileSystem.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 
 namespace {
@@ -7,7 +10,7 @@ namespace {
 // Each reader is made with new (std::nothrow); until a reader's class is part of the
 // engine its row makes nothing, and callers pass the type over.
 
-IFileSystem* CreateFatReader() { return nullptr; }
+IFileSystem* CreateFatReader() { return new (std::nothrow) KFatFileSystem; }
 
 IFileSystem* CreateDiscReader() { return nullptr; }
 
