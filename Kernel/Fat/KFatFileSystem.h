@@ -68,6 +68,8 @@ class KFatFileSystem : public IFileSystem {
   // 1 when the sector is an acceptable FAT32 boot sector of a file system starting
   // at that sector that lies on the volume; fills out.
   int ParseFat32BootSector(u32 sector, const u8* bootSector, fat::FatFsInfo* out);
+  // The type of the table to read; the Quick Scan sets it from the boot sector.
+  void SetFatType(int type) { m_Fat.SetType(type); }
   // Quick Scan geometry; the FAT type must already be FAT32. 0 or 87.
   int SetGeometryFromBootSector(const u8* bootSector, u64 start);
   void SetGeometryFromFsInfo(const fat::FatFsInfo* info);
