@@ -1,28 +1,28 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
-#include <new>
-
-#include "Kernel/Fat/KFatFileSystem.h"
+#include "Kernel/DeepScan/RawFileSystemCreator.h"
+#include "Kernel/Fat/FatRegister.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
+#include "Kernel/Iso/IsoRegister.h"
 
 namespace {
 
 // Each reader is made with new (std::nothrow); until a reader's class is part of the
 // engine its row makes nothing, and callers pass the type over.
 
-IFileSystem* CreateFatReader() { return new (std::nothrow) KFatFileSystem; }
+IFileSystem* CreateFatReader() { return CreateFatFileSystem(); }
 
 IFileSystem* CreateDiscReader() { return nullptr; }
 
 // An ISO reader for ISO9660 (Joliet flag 0).
-IFileSystem* CreateIsoReader() { return nullptr; }
+IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
 
 // An ISO reader for Joliet (Joliet flag 1).
-IFileSystem* CreateJolietReader() { return nullptr; }
+IFileSystem* CreateJolietReader() { return CreateJolietFileSystem(); }
 
 IFileSystem* CreateUdfReader() { return nullptr; }
 
-IFileSystem* CreateDeepScanReader() { return nullptr; }
+IFileSystem* CreateDeepScanReader() { return CreateRawFileSystem(); }
 
 constexpr FileSystemCreator kCreators[] = {
     {kFileSystemFat, CreateFatReader},

@@ -4,13 +4,16 @@
 #include <string>
 
 #include "Kernel/Base/Types.h"
+#include "RawScanVolume.h"
 #include "Kernel/Volume/DeviceRecord.h"
 #include "Kernel/Volume/VolumeGeometry.h"
 
-class IVolumeIO {
+// The read comes first after the destructor, from the plug-in boundary, so a Deep Scan
+// recogniser handed this volume calls the same slot.
+class IVolumeIO : public IRawScanVolume {
  public:
-  virtual ~IVolumeIO() = default;
-  virtual int ReadSectors(u64 firstSector, void* buffer, u32 count) = 0;
+  ~IVolumeIO() override = default;
+  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override = 0;
   virtual int GetDeviceType(int* out) = 0;
   virtual int GetVolumeType(int* out) = 0;
   virtual int GetGeometry(VolumeGeometry* out) = 0;

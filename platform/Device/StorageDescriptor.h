@@ -27,8 +27,10 @@ enum StorageBusType : uint32_t {
   kBusTypeRaid = 8,
 };
 
-// Writes a descriptor with the given texts into reply. An empty text gets offset 0.
-// Returns the bytes written, or 0 when replySize is too small.
+// Writes a descriptor with the given texts into reply: version 36, device type 5
+// (CD/DVD), removable, no serial number, no raw properties. An empty text gets
+// offset 0; a text ends at its first NUL. Returns the bytes written, or 0 when
+// replySize is too small (nothing is written then).
 uint32_t BuildStorageDescriptor(const std::string& vendor, const std::string& product,
                                 const std::string& revision, uint32_t busType,
                                 uint8_t* reply, uint32_t replySize);

@@ -50,7 +50,7 @@ class LoggingVolume : public IVolumeIO {
   int deviceTypeResult = 0;   // a nonzero value fails GetDeviceType with it
   u32 geometryBytesPerSector = 0;  // 0: the volume's own
 
-  int ReadSectors(u64 firstSector, void* buffer, u32 count) override {
+  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override {
     requests.push_back({firstSector, count});
     if (readResult != 0) return readResult;
     for (u64 sector : failing) {

@@ -161,7 +161,7 @@ TEST(ExtentFileStream, AFailedSectorReadStopsWithErrorAfterKeepingEarlierPieces)
   // Fail from the second request on.
   struct FailSecond : LoggingVolume {
     using LoggingVolume::LoggingVolume;
-    int ReadSectors(u64 first, void* buffer, u32 count) override {
+    int ReadSectors(u64 first, void* buffer, u32 count) noexcept override {
       if (!requests.empty()) {
         requests.push_back({first, count});
         return 1627;

@@ -1,0 +1,7 @@
+#include "Kernel/DeepScan/RawFileSystemCreator.h"
+
+#include <new>
+
+#include "Kernel/DeepScan/KRawFileSystem.h"
+
+IFileSystem* CreateRawFileSystem() { return new (std::nothrow) KRawFileSystem(); }

@@ -1,0 +1,21 @@
+// The Full Scan's sieve: which sectors start a directory, judged from the sector alone.
+#pragma once
+
+#include <span>
+
+#include "Kernel/Base/Types.h"
+
+// Where a directory's first sector was found and how long its first record says it is.
+struct IsoDirectoryHit {
+  u32 sector;
+  u32 size;
+};
+
+// A sector starts a directory when its first record is sound, names the sector itself
+// as its extent, and carries a plausible date (years since 1900 at most
+// maxYearsSince1900). On a hit, dataLength gets the record's data length.
+bool IsoIsDirectoryStart(std::span<const u8> sector, u64 sectorNumber, u32 maxYearsSince1900, u32* dataLength);
+
+// The records of a sector, walking from its start: each nonzero length that ends
+// within the sector counts one.
+u32 IsoCountRecords(std::span<const u8> sector);

@@ -1,0 +1,101 @@
+#include "Kernel/Iso/IsoHierarchyRebuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "Kernel/Iso/IsoConstants.h"
+#include "Kernel/Iso/IsoNames.h"
+#include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Volume/VolumeIO.h"
+
+KIsoHierarchyRebuilder::KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink)
+    : m_pVolume(volume), m_nMediumSectors(mediumSectors), m_pSink(sink) {}
+
+void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits) {
+  u8 sector[iso::kSectorSize];
+  // A sector met twice (a pass repeated over the same area) is one directory.
+  std::unordered_set<u32> seen;
+  m_RootCandidates.clear();
+  m_NamedDirectories.clear();
+  m_DirectoryStarts.clear();
+  for (const IsoDirectoryHit& hit : hits) m_DirectoryStarts.insert(hit.sector);
+  for (const IsoDirectoryHit& hit : hits) {
+    if (!seen.insert(hit.sector).second) continue;
+    RebuildDirectory(hit, sector);
+  }
+
+  // Some writers point every Joliet parent entry back at its own directory; such a
+  // directory is named by an entry of its real parent, so it is no root.
+  for (IsoEntry& root : m_RootCandidates) {
+    if (m_NamedDirectories.count(root.id)) continue;
+    char name[32];
+    std::snprintf(name, sizeof(name), "$Root%d", ++m_nRootCounter);
+    root.name = name;
+    m_pSink->AddEntry(root);
+  }
+}
+
+void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, u8* buffer) {
+  const u64 size = std::min<u64>(hit.size, iso::kMaxDirectoryBytes);
+  const u64 sectors = (size + iso::kSectorSize - 1) / iso::kSectorSize;
+  const std::span<const u8> sector(buffer, iso::kSectorSize);
+
+  for (u64 s = 0; s < sectors; ++s) {
+    const u64 number = static_cast<u64>(hit.sector) + s;
+    if (m_nMediumSectors != 0 && number >= m_nMediumSectors) break;
+    // A directory whose length runs into the first sector of another has a wrong length.
+    if (s > 0 && m_DirectoryStarts.count(static_cast<u32>(number))) break;
+    if (m_pVolume->ReadSectors(number, buffer, 1) != 0) break;
+
+    // The directory's own entry and its parent entry open the first sector; a parent
+    // entry that points back at the directory marks the root of a hierarchy.
+    i64 dot = -1;
+    i64 dotdot = -2;
+    u32 firstLength = 0;
+    u32 offset = 0;
+    for (;;) {
+      IsoDirectoryRecord record;
+      const auto parsed = IsoDirectoryRecord::Parse(sector, offset, &record);
+      if (parsed == IsoDirectoryRecord::kEnd || parsed == IsoDirectoryRecord::kBroken) break;
+      const u32 at = offset;
+      offset += record.length;
+      if (at == 0) firstLength = record.length;
+      if (parsed == IsoDirectoryRecord::kBadRecord) continue;
+
+      bool ownEntry = false;
+      bool parentEntry = false;
+      if (s == 0 && at == 0) {
+        dot = record.extent;
+        ownEntry = true;
+      } else if (s == 0 && at == firstLength) {
+        dotdot = record.extent;
+        parentEntry = true;
+      }
+
+      IsoEntry entry;
+      entry.name = IsoFullScanName(record.identifier);
+      entry.id = record.extent;
+      entry.parentId = hit.sector;
+      entry.isDirectory = record.IsDirectory();
+      entry.hasData = true;
+      entry.dataLength = record.dataLength;
+      entry.extent = record.extent;
+      entry.fileTime = IsoDateToFileTime(record.date);
+
+      if (dot == dotdot) {
+        dot = -1;
+        entry.parentId = 0;
+        entry.isDirectory = true;
+        if (IsoEntryFitsMedium(entry, m_nMediumSectors) && m_RootCandidates.size() < iso::kMaxDirectoryHits)
+          m_RootCandidates.push_back(entry);
+        continue;
+      }
+      if (ownEntry || parentEntry) continue;
+      dot = -1;
+      if (!IsoEntryFitsMedium(entry, m_nMediumSectors)) continue;
+      if (entry.isDirectory && entry.id != hit.sector) m_NamedDirectories.insert(entry.id);
+      m_pSink->AddEntry(entry);
+    }
+  }
+}

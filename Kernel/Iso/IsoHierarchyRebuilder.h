@@ -1,0 +1,37 @@
+// The Full Scan's second half: the directories whose first sectors the sieve found are
+// read again and every entry in them is made, so that the ISO9660 and the Joliet
+// hierarchies (of every session) come back, each under a "$Root%d" of its own.
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "Kernel/Base/Types.h"
+#include "Kernel/Iso/IsoDirectorySieve.h"
+#include "Kernel/Iso/IsoEntry.h"
+
+class IVolumeIO;
+
+class KIsoHierarchyRebuilder {
+ public:
+  // mediumSectors bounds every read and extent (0 when the medium's size is unknown).
+  KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink);
+
+  // Reads every hit's sectors and makes its entries. Entries are named by their
+  // extent; each entry's parent is the first sector of the directory that holds it.
+  // A directory whose parent entry points back at itself is the root of a hierarchy,
+  // unless another directory names it as a child; the roots are made last, as
+  // "$Root1", "$Root2", ... in the order their directories were found.
+  void Rebuild(const std::vector<IsoDirectoryHit>& hits);
+
+ private:
+  void RebuildDirectory(const IsoDirectoryHit& hit, u8* sector);
+
+  IVolumeIO* m_pVolume;
+  u64 m_nMediumSectors;
+  IIsoEntrySink* m_pSink;
+  int m_nRootCounter = 0;
+  std::vector<IsoEntry> m_RootCandidates;
+  std::unordered_set<u32> m_NamedDirectories;
+  std::unordered_set<u32> m_DirectoryStarts;
+};

@@ -1,0 +1,169 @@
+#include "Kernel/Iso/IsoTrackReader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "Kernel/Base/ByteBuffer.h"
+#include "Kernel/Base/Result.h"
+#include "Kernel/Iso/IsoConstants.h"
+#include "Kernel/Iso/IsoNames.h"
+#include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Progress/Progress.h"
+#include "Kernel/Volume/VolumeIO.h"
+
+namespace {
+
+// Directory sectors one listing reads when the medium's size is unknown.
+constexpr u64 kDefaultSectorBudget = 1u << 21;
+
+u64 SectorsFor(u64 bytes) { return (bytes + iso::kSectorSize - 1) / iso::kSectorSize; }
+
+}  // namespace
+
+KIsoTrackReader::KIsoTrackReader(IVolumeIO* volume, int joliet, u64 mediumSectors, IIsoEntrySink* sink,
+                                 KProgressClient* progress, i32* fileCounter)
+    : m_pVolume(volume),
+      m_bJoliet(joliet),
+      m_nMediumSectors(mediumSectors),
+      m_pSink(sink),
+      m_pProgress(progress),
+      m_pFileCounter(fileCounter) {}
+
+void KIsoTrackReader::Step() {
+  if (m_pProgress) m_pProgress->SetValue(0);
+}
+
+int KIsoTrackReader::ReadDescriptors(int track) {
+  i64 trackStart = 0;
+  i64 trackLength = 0;
+  int isAudio = 0;
+  if (!m_pVolume || !m_pVolume->GetTrackInfo(track - 1, &trackStart, &trackLength, &isAudio)) return kernel::kResultFailed;
+  if (trackStart < 0) return kernel::kResultFailed;
+
+  std::array<u8, iso::kSectorSize> primary;
+  std::array<u8, iso::kSectorSize> supplementary;
+  std::array<u8, iso::kSectorSize> sector;
+  bool havePrimary = false;
+  bool haveSupplementary = false;
+  for (u32 i = 0; i < iso::kDescriptorSectorCount; ++i) {
+    const u64 number = static_cast<u64>(trackStart) + iso::kDescriptorFirstSector + i;
+    if (m_pVolume->ReadSectors(number, sector.data(), 1) != 0) continue;
+    IsoVolumeDescriptor descriptor;
+    if (!IsoVolumeDescriptor::Parse(sector, &descriptor)) continue;
+    if (descriptor.type == iso::kDescriptorPrimary) {
+      primary = sector;
+      havePrimary = true;
+    } else if (descriptor.type == iso::kDescriptorSupplementary) {
+      supplementary = sector;
+      haveSupplementary = true;
+    } else if (descriptor.type == iso::kDescriptorTerminator) break;
+  }
+
+  IsoVolumeDescriptor chosen;
+  if (m_bJoliet) {
+    if (!haveSupplementary || !IsoVolumeDescriptor::Parse(supplementary, &chosen) || !chosen.IsJoliet())
+      return kernel::kResultFailed;
+  }
+  if (!havePrimary) return kernel::kResultFailed;
+  if (!m_bJoliet) IsoVolumeDescriptor::Parse(primary, &chosen);
+
+  m_strLabel = IsoLabelFromVolumeId(chosen.volumeId, m_bJoliet);
+  m_nPathTableSize = chosen.pathTableSize;
+  m_nPathTableLocation = chosen.pathTableLocation;
+  return kernel::kResultSuccess;
+}
+
+int KIsoTrackReader::ListDirectories() {
+  // A path table larger than any real one is damage: only its first part is read.
+  u32 size = std::min(m_nPathTableSize, iso::kMaxPathTableBytes);
+  u64 sectors = SectorsFor(size);
+  if (m_nMediumSectors != 0) {
+    if (m_nPathTableLocation >= m_nMediumSectors && sectors > 0) return kernel::kResultFailed;
+    sectors = std::min<u64>(sectors, m_nMediumSectors - m_nPathTableLocation);
+    size = static_cast<u32>(std::min<u64>(size, sectors * iso::kSectorSize));
+  }
+
+  CByteBuffer table;
+  if (sectors > 0 && !table.Allocate(static_cast<int>(sectors * iso::kSectorSize))) return kernel::kResultOutOfMemory;
+  if (sectors > 0 && m_pVolume->ReadSectors(m_nPathTableLocation, table.GetData(), static_cast<u32>(sectors)) != 0)
+    return kernel::kResultFailed;
+
+  m_ListedExtents.clear();
+  m_nSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : kDefaultSectorBudget;
+
+  const std::span<const u8> bytes(table.GetData(), size);
+  // Every directory the table names, so that no directory's length runs into another.
+  m_DirectoryExtents.clear();
+  for (u32 offset = 0; offset < size;) {
+    IsoPathTableRecord record;
+    const u32 used = IsoPathTableRecord::Parse(bytes.subspan(offset), &record);
+    if (used == 0) break;
+    m_DirectoryExtents.insert(record.extent);
+    offset += used;
+  }
+
+  u32 offset = 0;
+  for (u32 number = 0; offset < size; ++number) {
+    IsoPathTableRecord record;
+    const u32 used = IsoPathTableRecord::Parse(bytes.subspan(offset), &record);
+    if (used == 0) break;
+    offset += used;
+    Step();
+    if (number == 0) {
+      ReadDirectory(record.extent, 0);
+      continue;
+    }
+    IsoEntry entry;
+    entry.name = IsoPathTableName(record.identifier, m_bJoliet);
+    if (entry.name.empty()) break;
+    entry.id = iso::kPathTableIdBase + number;
+    entry.parentId = record.parentNumber == 1 ? 0 : iso::kPathTableIdBase - 1 + record.parentNumber;
+    entry.isDirectory = true;
+    if (m_pSink->AddEntry(entry)) ReadDirectory(record.extent, entry.id);
+  }
+  return kernel::kResultSuccess;
+}
+
+void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
+  if (extent == 0xFFFFFFFFu) return;
+  // Two path-table records naming one extent would list its files twice.
+  if (!m_ListedExtents.insert(extent).second) return;
+
+  std::array<u8, iso::kSectorSize> sector;
+  u64 sectors = 1;
+  for (u64 s = extent; s < static_cast<u64>(extent) + sectors; ++s) {
+    if (m_nMediumSectors != 0 && s >= m_nMediumSectors) break;
+    if (s > extent && m_DirectoryExtents.count(static_cast<u32>(s))) break;
+    if (m_nSectorBudget == 0) break;
+    --m_nSectorBudget;
+    if (m_pVolume->ReadSectors(s, sector.data(), 1) != 0) continue;
+
+    u32 offset = 0;
+    for (;;) {
+      IsoDirectoryRecord record;
+      const auto parsed = IsoDirectoryRecord::Parse(sector, offset, &record);
+      if (parsed == IsoDirectoryRecord::kEnd || parsed == IsoDirectoryRecord::kBroken) break;
+      Step();
+      const bool first = s == extent && offset == 0;
+      offset += record.length;
+      if (parsed == IsoDirectoryRecord::kBadRecord) continue;
+      if (first) {
+        const u64 size = std::min<u64>(record.dataLength, iso::kMaxDirectoryBytes);
+        sectors = std::max<u64>(1, SectorsFor(size));
+      }
+      if (record.IsDirectory()) continue;
+
+      IsoEntry entry;
+      entry.name = IsoDirectoryRecordName(record.identifier, m_bJoliet);
+      if (entry.name.empty()) continue;
+      entry.id = iso::kFileIdBase + static_cast<u32>(*m_pFileCounter);
+      entry.parentId = directoryId;
+      entry.hasData = true;
+      entry.dataLength = record.dataLength;
+      entry.extent = record.extent;
+      entry.fileTime = IsoDateToFileTime(record.date);
+      if (!IsoEntryFitsMedium(entry, m_nMediumSectors)) continue;
+      if (m_pSink->AddEntry(entry)) ++*m_pFileCounter;
+    }
+  }
+}

@@ -1,0 +1,121 @@
+// Throughput of the ISO reader's Full Scan sieve (IFileSystem::ScanSectors) over a
+// large sparse image, fed in the scanning dialog's chunks of 16 sectors.
+//
+//   iso_fullscan_bench [image [megabytes]]
+//
+// Without an image, a sparse file of the given size (default 1024 MiB) is made in the
+// temporary folder, with a small ISO9660 image from genisoimage at its start when the
+// tool is there, and removed afterwards. Reading is timed apart from sieving. A second
+// pass sieves 256 MiB of noise held in memory, the sieve's slowest kind of input.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/Iso/IsoFileSystem.h"
+#include "Kernel/Volume/VolumeIO.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr u32 kSector = 2048;
+constexpr u32 kChunkSectors = 16;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Report(const char* what, u64 sectors, double seconds, u64 hits, u32 records) {
+  const double megabytes = static_cast<double>(sectors) * kSector / (1024.0 * 1024.0);
+  std::printf("%-26s %10" PRIu64 " sectors %9.3f s %10.1f MB/s %12.0f sectors/s  hits %" PRIu64
+              " records %u\n",
+              what, sectors, seconds, seconds > 0 ? megabytes / seconds : 0.0,
+              seconds > 0 ? static_cast<double>(sectors) / seconds : 0.0, hits, records);
+}
+
+// Makes a sparse image of megabytes MiB, with an ISO9660 image at its start if possible.
+std::string MakeSparseImage(u64 megabytes) {
+  const auto folder = std::filesystem::temp_directory_path() / ("iso-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "src" / "DIR");
+  const std::string image = (folder / "sparse.iso").string();
+  std::FILE* f = std::fopen((folder / "src" / "DIR" / "FILE.TXT").c_str(), "w");
+  if (f) {
+    std::fputs("benchmark\n", f);
+    std::fclose(f);
+  }
+  const std::string command = "genisoimage -quiet -J -o '" + image + "' '" + (folder / "src").string() +
+                              "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) std::printf("genisoimage not found: the image is all zeros\n");
+  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
+    std::perror("sparse image");
+    std::exit(1);
+  }
+  close(fd);
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string image;
+  u64 megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
+  const bool made = argc < 2;
+  image = made ? MakeSparseImage(megabytes) : argv[1];
+
+  const int fd = open(image.c_str(), O_RDONLY);
+  struct stat info{};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    std::perror(image.c_str());
+    return 1;
+  }
+  const u64 sectors = static_cast<u64>(info.st_size) / kSector;
+
+  KIsoFileSystem reader(1);
+  ScanStats stats;
+  reader.Begin_ScanFS();
+  std::vector<u8> chunk(kChunkSectors * kSector);
+  Clock::duration readTime{};
+  Clock::duration scanTime{};
+  for (u64 first = 0; first < sectors; first += kChunkSectors) {
+    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
+    const auto t0 = Clock::now();
+    if (pread(fd, chunk.data(), size_t{count} * kSector, static_cast<off_t>(first * kSector)) < 0) break;
+    const auto t1 = Clock::now();
+    reader.ScanSectors(&stats, first, chunk.data(), count);
+    scanTime += Clock::now() - t1;
+    readTime += t1 - t0;
+  }
+  close(fd);
+  std::printf("image %s, %" PRIu64 " MiB\n", image.c_str(), sectors * kSector >> 20);
+  Report("ScanSectors (sieve only)", sectors, Seconds(scanTime), reader.GetDirectoryHits().size(),
+         stats.counts[kStatIsoRecords]);
+  Report("read + ScanSectors", sectors, Seconds(scanTime + readTime), reader.GetDirectoryHits().size(),
+         stats.counts[kStatIsoRecords]);
+
+  // Noise: every sector's first record has to be looked at more closely.
+  const u64 noiseSectors = (256u << 20) / kSector;
+  std::vector<u8> noise(kChunkSectors * kSector);
+  u32 state = 12345;
+  for (u8& b : noise) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<u8>(state >> 24);
+  }
+  KIsoFileSystem noisy(1);
+  ScanStats noiseStats;
+  noisy.Begin_ScanFS();
+  const auto n0 = Clock::now();
+  for (u64 first = 0; first < noiseSectors; first += kChunkSectors)
+    noisy.ScanSectors(&noiseStats, first, noise.data(), kChunkSectors);
+  Report("ScanSectors over noise", noiseSectors, Seconds(Clock::now() - n0), noisy.GetDirectoryHits().size(),
+         noiseStats.counts[kStatIsoRecords]);
+
+  if (made) std::filesystem::remove_all(std::filesystem::path(image).parent_path());
+  return 0;
+}

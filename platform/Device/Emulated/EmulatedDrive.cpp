@@ -1,0 +1,90 @@
+#include "platform/Device/Emulated/EmulatedDrive.h"
+
+#include <algorithm>
+
+#include "platform/DebugOutput.h"
+#include "platform/Device/StorageDescriptor.h"
+#include "platform/Win32Error.h"
+
+namespace platform::emulated {
+
+namespace {
+
+DriveIdentity EmulatedIdentity() { return DriveIdentity{"ORVANE", "Emulated Drive", "1.0"}; }
+
+}  // namespace
+
+EmulatedDrive::EmulatedDrive(int number, std::unique_ptr<DiscImage> image)
+    : number_(number), image_(std::move(image)), responder_(image_.get(), EmulatedIdentity()) {}
+
+int EmulatedDrive::PassThrough(PassThroughRequest& request) {
+  if (closed_) return kErrorInvalidHandle;
+  bool needsBuffer = request.direction != DataDirection::None && request.dataLength > 0;
+  if (request.cdbLength == 0 || request.cdbLength > sizeof(request.cdb) ||
+      request.senseLength > kMaxSenseLength || (needsBuffer && request.data == nullptr)) {
+    return kErrorInvalidParameter;
+  }
+  responder_.Execute(request);
+  return kErrorSuccess;
+}
+
+int EmulatedDrive::GetLengthInfo(uint64_t* bytes) {
+  if (closed_) return kErrorInvalidHandle;
+  if (bytes == nullptr) return kErrorInvalidParameter;
+  *bytes = image_ ? image_->SectorCount() * 2048 : 0;
+  return kErrorSuccess;
+}
+
+int EmulatedDrive::GetScsiAddress(ScsiAddress* address) {
+  if (closed_) return kErrorInvalidHandle;
+  if (address == nullptr) return kErrorInvalidParameter;
+  *address = ScsiAddress{};
+  address->length = sizeof(ScsiAddress);
+  address->portNumber = static_cast<uint8_t>(std::clamp(number_, 0, 255));
+  return kErrorSuccess;
+}
+
+int EmulatedDrive::GetDriveGeometry(DiskGeometry* /*geometry*/) {
+  if (closed_) return kErrorInvalidHandle;
+  return kErrorInvalidFunction;
+}
+
+int EmulatedDrive::QueryStorageProperty(uint8_t* reply, uint32_t replySize) {
+  if (closed_) return kErrorInvalidHandle;
+  const DriveIdentity& id = responder_.Identity();
+  uint32_t written = BuildStorageDescriptor(id.vendor, id.product, id.revision, kBusTypeScsi, reply,
+                                            replySize);
+  return written > 0 ? kErrorSuccess : kErrorInsufficientBuffer;
+}
+
+int EmulatedDrive::Close() {
+  if (closed_) return kErrorInvalidHandle;
+  closed_ = true;
+  responder_ = MmcResponder(nullptr, responder_.Identity());
+  image_.reset();
+  return kErrorSuccess;
+}
+
+bool MeansNoMedium(const std::string& imageSetting) {
+  return imageSetting.empty() || imageSetting == "none";
+}
+
+int OpenEmulatedDrive(int number, const std::string& imageSetting,
+                      std::unique_ptr<IDeviceHandle>* out) {
+  if (out == nullptr) return kErrorInvalidParameter;
+  out->reset();
+  std::unique_ptr<DiscImage> image;
+  if (!MeansNoMedium(imageSetting)) {
+    std::string detail;
+    int result = DiscImage::Open(imageSetting, &image, &detail);
+    if (result != kErrorSuccess) {
+      std::string line = "emulated drive " + std::to_string(number) + ": " + detail + "\n";
+      OutputDebugText(line.c_str());
+      return result;
+    }
+  }
+  *out = std::make_unique<EmulatedDrive>(number, std::move(image));
+  return kErrorSuccess;
+}
+
+}  // namespace platform::emulated
