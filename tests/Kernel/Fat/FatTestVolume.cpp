@@ -36,7 +36,7 @@ void FatTestVolume::ReadOne(u64 sector, u8* out) {
   (void)got;
 }
 
-int FatTestVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) {
+int FatTestVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept {
   ++readCalls;
   if (firstSector >= m_nTotal || count > m_nTotal - firstSector) return 1627;
   for (u32 i = 0; i < count; ++i) {

@@ -52,7 +52,7 @@ class FatTestVolume : public IVolumeIO {
   u64 sectorsRead = 0;
   int readCalls = 0;
 
-  int ReadSectors(u64 firstSector, void* buffer, u32 count) override;
+  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override;
   int GetDeviceType(int* out) override;
   int GetVolumeType(int* out) override;
   int GetGeometry(VolumeGeometry* out) override;
