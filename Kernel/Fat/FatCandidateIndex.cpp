@@ -41,7 +41,11 @@ void FatCandidateIndex::Sync(const std::vector<FatFsInfo>& candidates) {
     // emplace keeps the first candidate of a key.
     m_FirstByDataStart.emplace(DataKey{info.dataStart, info.sectorsPerCluster},
                                static_cast<int>(m_nIndexed));
-    m_Placements.insert(PlacementOf(info));
+    // Only a record read from a boot sector is ever compared by placement, and its
+    // data area never starts where the file system starts (it has reserved sectors
+    // or a table first), while a rebuilt record's always does: rebuilt records can
+    // never match and are left out.
+    if (info.dataStart != info.startSector) m_Placements.insert(PlacementOf(info));
   }
 }
 

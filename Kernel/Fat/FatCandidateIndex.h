@@ -21,7 +21,8 @@ class FatCandidateIndex {
   // The index of the first candidate with this data start and cluster size, or -1.
   int FindFirst(u64 dataStart, i32 sectorsPerCluster) const;
   // True when a candidate has the same cluster size, type, data start, sector count
-  // and start as info.
+  // and start as info, a record read from a boot sector (whose data area starts after
+  // its start, as no rebuilt record's does).
   bool ContainsSamePlacement(const FatFsInfo& info) const;
 
  private:

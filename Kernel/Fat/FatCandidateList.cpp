@@ -46,14 +46,21 @@ void TrimAndDropCandidates(std::vector<FatFsInfo>* candidates, u64 volumeSectors
 }
 
 void OrderCandidates(std::vector<FatFsInfo>* candidates, KProgressClient* progress) {
-  for (size_t i = 0; i < candidates->size(); ++i) progress->SetValue(0);
-  std::stable_sort(candidates->begin(), candidates->end(),
-                   [](const FatFsInfo& a, const FatFsInfo& b) {
-                     if (a.dotDirectoryCount != b.dotDirectoryCount) {
-                       return a.dotDirectoryCount > b.dotDirectoryCount;
-                     }
-                     return a.fileCount > b.fileCount;
-                   });
+  std::vector<FatFsInfo>& list = *candidates;
+  for (size_t i = 0; i < list.size(); ++i) progress->SetValue(0);
+  // The records are sorted through their positions, so each moves once.
+  std::vector<u32> order(list.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<u32>(i);
+  std::stable_sort(order.begin(), order.end(), [&list](u32 a, u32 b) {
+    if (list[a].dotDirectoryCount != list[b].dotDirectoryCount) {
+      return list[a].dotDirectoryCount > list[b].dotDirectoryCount;
+    }
+    return list[a].fileCount > list[b].fileCount;
+  });
+  std::vector<FatFsInfo> ordered;
+  ordered.reserve(list.size());
+  for (const u32 i : order) ordered.push_back(std::move(list[i]));
+  list.swap(ordered);
 }
 
 }  // namespace fat

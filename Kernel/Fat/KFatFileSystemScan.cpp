@@ -4,9 +4,11 @@
 // index, so each sector costs the same however many candidates exist.
 #include <memory>
 #include <new>
+#include <span>
 
 #include "Kernel/Base/Result.h"
 #include "Kernel/Base/Trace.h"
+#include "Kernel/Fat/FatBootSector.h"
 #include "Kernel/Fat/FatCandidateList.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/KFatFileSystem.h"
@@ -54,6 +56,7 @@ void KFatFileSystem::SieveSector(ScanStats* stats, u32 sector, const u8* data) {
 }
 
 bool KFatFileSystem::SieveBootSector(ScanStats* stats, u32 sector, const u8* data) {
+  if (DetectFatType(std::span<const u8>(data, kBootSectorBytes)) != kTypeFat32) return false;
   FatFsInfo info;
   if (!ParseFat32BootSector(sector, data, &info)) return false;
   ++stats->counts[kStatFatBootSectors];
