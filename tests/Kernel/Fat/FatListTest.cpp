@@ -153,6 +153,24 @@ TEST_F(FatQuickListTest, ListsEntriesWithTheirNamesAndFields) {
   EXPECT_TRUE(paths.count("/A long name that takes three parts.txt"));
 }
 
+TEST_F(FatQuickListTest, ALabelHoldingASeparatorNamesTheRootSafely) {
+  hand.WriteAt(2, 0, ShortEntry("CD/DVD\\X  ", 0x08, 0, 0));
+  ASSERT_EQ(fs.BuildFileList(1), 0);
+  EXPECT_STREQ(fs.GetNodeTable().GetAt(0)->name, "CD_DVD_X(FAT32)");
+}
+
+// A reader used for a listing starts a Full Scan without the geometry it listed with,
+// so entries are measured against the volume alone.
+TEST_F(FatQuickListTest, AFullScanStartsWithoutTheListingsGeometry) {
+  ASSERT_EQ(fs.BuildFileList(1), 0);
+  ASSERT_NE(fs.GetFat().GetEntryCount(), 0u);
+  ASSERT_EQ(fs.Begin_ScanFS(), 0);
+  EXPECT_EQ(fs.GetFat().GetEntryCount(), 0u);
+  EXPECT_FALSE(fs.GetFat().IsLoaded());
+  EXPECT_EQ(fs.GetGeometry().dataStart, 0u);
+  EXPECT_EQ(fs.GetNodeTable().GetCount(), 0);
+}
+
 TEST_F(FatQuickListTest, AChainThatBreaksContinuesContiguously) {
   ASSERT_EQ(fs.BuildFileList(1), 0);
   FileNode* broken = Only("BROKEN.BIN");
