@@ -30,7 +30,9 @@ class FatQuickScanTest : public ::testing::Test {
     ASSERT_EQ(reader->BuildTree(&tree), 0);
     const auto paths = TreePaths(&tree);
     for (const FatMediaFile& file : FatMedia::Get().Files()) {
-      const std::string shown = ShownPath(file.path, file.state);
+      // A deleted entry keeps its long name (its parts are marked deleted alike), so
+      // removed files and folders show at their own paths.
+      const std::string& shown = file.path;
       if (file.size == 0) {
         EXPECT_FALSE(paths.count(shown)) << "empty files get no tree node: " << shown;
         continue;
@@ -50,10 +52,6 @@ class FatQuickScanTest : public ::testing::Test {
       EXPECT_TRUE(bytes == FatMedia::Get().SourceBytes(file)) << "recovered bytes differ: " << shown;
     }
   }
-
-  // A deleted entry keeps its long name (its parts are deleted alike); a removed
-  // folder's name is still whole too.
-  static std::string ShownPath(const std::string& path, FatMediaFile::State) { return path; }
 
   std::unique_ptr<FatTestVolume> volume;
   KFatFileSystem fs;
