@@ -1,6 +1,7 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
 #include "Kernel/DeepScan/RawFileSystemCreator.h"
+#include "Kernel/Disc/DiscRegister.h"
 #include "Kernel/Fat/FatRegister.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/Iso/IsoRegister.h"
@@ -12,7 +13,7 @@ namespace {
 
 IFileSystem* CreateFatReader() { return CreateFatFileSystem(); }
 
-IFileSystem* CreateDiscReader() { return nullptr; }
+IFileSystem* CreateDiscReader() { return CreateCdDiscFileSystem(); }
 
 // An ISO reader for ISO9660 (Joliet flag 0).
 IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
