@@ -2,6 +2,7 @@
 
 #include "Kernel/DeepScan/RawFileSystemCreator.h"
 #include "Kernel/Disc/DiscRegister.h"
+#include "Kernel/Fat/FatRegister.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/Iso/IsoRegister.h"
 #include "Kernel/Udf/UdfRegister.h"
@@ -11,7 +12,7 @@ namespace {
 // Each reader is made with new (std::nothrow); until a reader's class is part of the
 // engine its row makes nothing, and callers pass the type over.
 
-IFileSystem* CreateFatReader() { return nullptr; }
+IFileSystem* CreateFatReader() { return CreateFatFileSystem(); }
 
 IFileSystem* CreateDiscReader() { return CreateCdDiscFileSystem(); }
 
