@@ -22,23 +22,21 @@
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/support/FakeVolumeBase.h"
 
 namespace disctest {
 
 // A volume whose table of contents is a list of tracks. Raw and cooked sectors are a
 // function of sector and offset; every raw read is logged.
-class TrackVolume : public IVolumeIO {
+class TrackVolume : public testsupport::FakeVolumeBase {
  public:
-  struct Track {
-    i64 start;
-    i64 length;
-    bool audio;
-  };
   struct Request {
     u64 first;
     u32 count;
     bool operator==(const Request&) const = default;
   };
+
+  TrackVolume() : FakeVolumeBase("", "Fake Drive") {}
 
   static u8 RawByte(u64 sector, u32 offset) {
     const u64 x = (sector + 1) * 0x9E3779B97F4A7C15ull + offset * 0x2545F4914F6CDD1Dull;
@@ -53,16 +51,14 @@ class TrackVolume : public IVolumeIO {
     return bytes;
   }
 
-  std::vector<Track> tracks;
   std::optional<int> trackCount;  // none: the size of tracks
   std::set<int> unknownTracks;    // GetTrackInfo answers 0 for these
   std::set<u64> unreadableRaw;    // a raw read touching one of these fails
-  std::string name;
-  std::string description = "Fake Drive";
   std::vector<Request> rawRequests;
   std::vector<Request> requests;
   u64 totalSectors = 4096;
 
+  u64 SectorCount() const override { return totalSectors; }
   int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override {
     requests.push_back({firstSector, count});
     u8* out = static_cast<u8*>(buffer);
@@ -80,46 +76,10 @@ class TrackVolume : public IVolumeIO {
     std::memcpy(buffer, bytes.data(), bytes.size());
     return 0;
   }
-  int GetDeviceType(int* out) override {
-    *out = 4;
-    return 0;
-  }
-  int GetVolumeType(int* out) override {
-    *out = 256;
-    return 0;
-  }
-  int GetGeometry(VolumeGeometry* out) override {
-    *out = VolumeGeometry{};
-    out->bytesPerSector = 2048;
-    out->totalSectors = totalSectors;
-    return 0;
-  }
-  int GetDescription(std::string* out) override {
-    *out = description;
-    return 0;
-  }
-  int Reserved6() override { return 0; }
-  int GetIndex() override { return 0; }
-  int GetName(std::string* out) override {
-    *out = name;
-    return 0;
-  }
-  int Open(const DeviceRecord*, int) override { return 1; }
-  int GetTrackCount() override {
-    return trackCount ? *trackCount : static_cast<int>(tracks.size());
-  }
+  int GetTrackCount() override { return trackCount ? *trackCount : FakeVolumeBase::GetTrackCount(); }
   int GetTrackInfo(int index, i64* start, i64* length, int* isAudio) override {
-    if (index < 0 || index >= static_cast<int>(tracks.size()) || unknownTracks.count(index)) {
-      return 0;
-    }
-    *start = tracks[static_cast<size_t>(index)].start;
-    *length = tracks[static_cast<size_t>(index)].length;
-    *isAudio = tracks[static_cast<size_t>(index)].audio ? 1 : 0;
-    return 1;
-  }
-  int GetTotalBytes(i64* out) override {
-    *out = static_cast<i64>(totalSectors * 2048);
-    return 1;
+    if (unknownTracks.count(index)) return 0;
+    return FakeVolumeBase::GetTrackInfo(index, start, length, isAudio);
   }
 };
 

@@ -149,9 +149,9 @@ TEST_F(DiscWavWriterTest, OnlyAudioTracksOfTheVolumeAreWritten) {
   volume.unknownTracks = {0};
   EXPECT_EQ(disc->RecoverFile(Record("AudioTrack01.cda"), &path), 87);
   volume.unknownTracks.clear();
-  volume.tracks[0].audio = false;
+  volume.tracks[0].isAudio = 0;
   EXPECT_EQ(disc->RecoverFile(Record("AudioTrack01.cda"), &path), 87);
-  volume.tracks[0].audio = true;
+  volume.tracks[0].isAudio = 1;
 
   disc->SetVolume(nullptr);
   EXPECT_EQ(disc->RecoverFile(Record("AudioTrack01.cda"), &path), 87);

@@ -8,15 +8,14 @@
 
 #include <cstring>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "Kernel/Base/Types.h"
-#include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/support/FakeVolumeBase.h"
 
 namespace fakes {
 
-class LoggingVolume : public IVolumeIO {
+class LoggingVolume : public testsupport::FakeVolumeBase {
  public:
   struct Request {
     u64 first;
@@ -25,7 +24,10 @@ class LoggingVolume : public IVolumeIO {
   };
 
   explicit LoggingVolume(u64 totalSectors, u32 bytesPerSector = 2048, int deviceType = 4)
-      : m_totalSectors(totalSectors), m_bytesPerSector(bytesPerSector), m_deviceType(deviceType) {}
+      : FakeVolumeBase("", "Test Volume"),
+        m_totalSectors(totalSectors),
+        m_bytesPerSector(bytesPerSector),
+        m_deviceType(deviceType) {}
 
   // The byte at offset of a sector, as the medium holds it.
   static u8 ByteAt(u64 sector, u32 offset) {
@@ -46,9 +48,7 @@ class LoggingVolume : public IVolumeIO {
   std::set<u64> unreadable;   // sectors whose piece reads as zeros
   std::set<u64> failing;      // a read touching one of these fails with 1627
   int readResult = 0;         // a nonzero value fails every read with it
-  int geometryResult = 0;     // a nonzero value fails GetGeometry with it
   int deviceTypeResult = 0;   // a nonzero value fails GetDeviceType with it
-  u32 geometryBytesPerSector = 0;  // 0: the volume's own
 
   int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override {
     requests.push_back({firstSector, count});
@@ -82,39 +82,8 @@ class LoggingVolume : public IVolumeIO {
     *out = m_deviceType;
     return 0;
   }
-  int GetVolumeType(int* out) override {
-    *out = 256;
-    return 0;
-  }
-  int GetGeometry(VolumeGeometry* out) override {
-    if (geometryResult != 0) return geometryResult;
-    *out = VolumeGeometry{};
-    out->bytesPerSector = geometryBytesPerSector ? geometryBytesPerSector : m_bytesPerSector;
-    out->totalSectors = m_totalSectors;
-    out->total512Units = m_totalSectors * (m_bytesPerSector / 512);
-    return 0;
-  }
-  int GetDescription(std::string* out) override {
-    *out = "Test Volume";
-    return 0;
-  }
-  int Reserved6() override { return 0; }
-  int GetIndex() override { return 0; }
-  int GetName(std::string* out) override {
-    out->clear();
-    return 0;
-  }
-  int Open(const DeviceRecord*, int) override { return 1; }
-  int ReadRawSectors(u64, void*, u32) override { return 1627; }
-  int GetTrackCount() override { return 0; }
-  int GetTrackInfo(int, i64*, i64*, int*) override { return 0; }
-  int GetTotalBytes(i64* out) override {
-    *out = static_cast<i64>(m_totalSectors * m_bytesPerSector);
-    return 1;
-  }
-
-  u64 TotalSectors() const { return m_totalSectors; }
-  u32 BytesPerSector() const { return m_bytesPerSector; }
+  u64 SectorCount() const override { return m_totalSectors; }
+  u32 BytesPerSector() const override { return m_bytesPerSector; }
 
  private:
   u64 m_totalSectors;

@@ -110,7 +110,7 @@ TEST(ExtentFileStream, ReadsTheLastBytesOfTheMediumIntact) {
     ASSERT_EQ(stream.Read(out.data(), c.length, &done), 1);
     ASSERT_EQ(done, c.length);
     for (const Request& request : volume.requests) {
-      EXPECT_LE(request.first + request.count, volume.TotalSectors());
+      EXPECT_LE(request.first + request.count, volume.SectorCount());
     }
     const std::vector<u8> file = FileBytes(volume, c.runs, static_cast<u64>(c.size));
     EXPECT_TRUE(std::equal(out.begin(), out.end(), file.begin() + c.position)) << c.position;
