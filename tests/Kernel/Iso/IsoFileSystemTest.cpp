@@ -241,7 +241,7 @@ TEST_F(IsoFileSystemTest, TheJolietReaderRefusesADiscWithoutJoliet) {
   EXPECT_EQ(joliet->BuildFileList(1), kernel::kResultFailed);
   EXPECT_EQ(joliet->BuildFileList(2), kernel::kResultFailed) << "no second track";
   // A volume of 512-byte sectors holds no ISO9660 as this reader reads it.
-  volume.SetBytesPerSector(512);
+  volume.geometryBytesPerSector = 512;
   IFileSystem* plain = Reader(kFileSystemIso9660);
   EXPECT_EQ(plain->BuildFileList(1), kernel::kResultFailed);
 }

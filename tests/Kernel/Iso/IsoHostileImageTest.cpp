@@ -100,15 +100,15 @@ TEST_F(IsoHostileImage, HugeLengthsAreCutToTheMedium) {
     SCOPED_TRACE(std::to_string(h.pathTableSize) + " " + std::to_string(h.rootSize));
     Open(h);
     int result = -1;
-    const u64 before = volume.SectorsRead();
+    const u64 before = volume.sectorsRead;
     const auto entries = QuickScan(&result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Paths(entries), (std::set<std::string>{"GOOD.TXT", "ZERO.BIN", "SUB/IN.TXT"}));
-    EXPECT_LE(volume.SectorsRead() - before, 2u * kSectors);
+    EXPECT_LE(volume.sectorsRead - before, 2u * kSectors);
 
-    const u64 beforeFull = volume.SectorsRead();
+    const u64 beforeFull = volume.sectorsRead;
     const auto full = FullScanEntries(volume, IsoNewestPlausibleYear());
-    EXPECT_LE(volume.SectorsRead() - beforeFull, 3u * kSectors);
+    EXPECT_LE(volume.sectorsRead - beforeFull, 3u * kSectors);
     const auto paths = Paths(full);
     for (const char* want : {"$Root1/GOOD.TXT", "$Root1/ZERO.BIN", "$Root1/SUB/IN.TXT"}) {
       EXPECT_EQ(paths.count(want), 1u) << want;

@@ -247,7 +247,7 @@ TEST_F(IsoImageWalk, UnreadableDirectorySectorsArePassedOver) {
     }
   }
   ASSERT_GT(manySize, 2048u);
-  volume.SetUnreadable({many + 1});
+  volume.unreadable = {many + 1};
   QuickScan scan = RunQuickScan(volume, 0);
   ASSERT_EQ(scan.listing, 0);
   const FileMap found = FilesBelow(FilesByPath(scan.entries), "", image);
