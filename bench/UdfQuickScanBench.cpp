@@ -19,7 +19,7 @@
 
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
-#include "Kernel/Udf/UdfImageVolume.h"
+#include "Kernel/support/TestImageVolume.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ struct Figures {
 
 Figures Measure(const fs::path& image) {
   Figures figures;
-  udftest::UdfImageVolume volume(image.string());
+  testsupport::TestImageVolume volume(image.string());
   {
     KUdfFileSystem reader;
     reader.SetVolume(&volume);
@@ -69,8 +69,8 @@ Figures Measure(const fs::path& image) {
     std::vector<u8> chunk(512 * 2048);
     double sieve = 0;
     reader.Begin_ScanFS();
-    for (u64 first = 0; first < volume.TotalSectors(); first += 512) {
-      const u32 count = static_cast<u32>(std::min<u64>(512, volume.TotalSectors() - first));
+    for (u64 first = 0; first < volume.SectorCount(); first += 512) {
+      const u32 count = static_cast<u32>(std::min<u64>(512, volume.SectorCount() - first));
       volume.ReadSectors(first, chunk.data(), count);
       const auto start = Clock::now();
       reader.ScanSectors(&stats, first, chunk.data(), count);

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScratchDir;
 using udftest::SourceTree;
-using udftest::UdfImageVolume;
+using testsupport::TestImageVolume;
 
 constexpr u32 kStep = KUdfFileSystem::kRootIdStep;
 
@@ -33,7 +33,7 @@ struct Scan {
     reader.BuildFileList(0);
     reader.BuildTree(&tree);
   }
-  UdfImageVolume volume;
+  TestImageVolume volume;
   KUdfFileSystem reader;
   KFileTree tree;
 };
@@ -333,14 +333,14 @@ TEST(UdfFullScan, GivesOnlyAsManyRootsAsIdsHoldApart) {
 TEST(UdfFullScan, CountsEachAcceptedEntry) {
   const fs::path image = udftest::SharedGeneratedImage("--vat none");
   ASSERT_FALSE(image.empty());
-  UdfImageVolume volume(image.string());
+  TestImageVolume volume(image.string());
   KUdfFileSystem reader;
   reader.SetVolume(&volume);
   ScanStats stats;
   reader.Begin_ScanFS();
   std::vector<u8> chunk(16 * 2048);
-  for (u64 first = 0; first < volume.TotalSectors(); first += 16) {
-    const u32 count = static_cast<u32>(std::min<u64>(16, volume.TotalSectors() - first));
+  for (u64 first = 0; first < volume.SectorCount(); first += 16) {
+    const u32 count = static_cast<u32>(std::min<u64>(16, volume.SectorCount() - first));
     ASSERT_EQ(volume.ReadSectors(first, chunk.data(), count), 0);
     EXPECT_EQ(reader.ScanSectors(&stats, first, chunk.data(), count), 0);
   }

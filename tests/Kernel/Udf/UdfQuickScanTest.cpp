@@ -19,7 +19,7 @@ namespace {
 using testsupport::HaveTools;
 using testsupport::ScratchDir;
 using udftest::SourceTree;
-using udftest::UdfImageVolume;
+using testsupport::TestImageVolume;
 
 struct QuickScan {
   explicit QuickScan(const std::filesystem::path& image) : volume(image.string()) {
@@ -30,7 +30,7 @@ struct QuickScan {
     reader.BuildTree(&tree);
     return result;
   }
-  UdfImageVolume volume;
+  TestImageVolume volume;
   KUdfFileSystem reader;
   KFileTree tree;
 };
@@ -329,8 +329,8 @@ TEST(UdfQuickScan, ReadsDirectoriesWithinTheMediumsSize) {
   // Filler at the partition's start gives the claimed runs room to lie in.
   ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", image, "--vat none --lead-in 400"));
   const auto manifest = udftest::ReadManifest(image);
-  UdfImageVolume probe(image.string());
-  const u32 claim = static_cast<u32>((probe.TotalSectors() - 257) * 2048);
+  TestImageVolume probe(image.string());
+  const u32 claim = static_cast<u32>((probe.SectorCount() - 257) * 2048);
   for (const char* folder : {"sub", "other", "nothing", "sub/deeper"}) {
     const u64 sector = udftest::ManifestSectors(manifest, "fe", folder).at(0);
     std::vector<u8> entry = udftest::ReadImageSector(image, sector);
@@ -347,7 +347,7 @@ TEST(UdfQuickScan, ReadsDirectoriesWithinTheMediumsSize) {
   }
   QuickScan scan(image);
   ASSERT_EQ(scan.List(), 0);
-  EXPECT_LT(scan.volume.sectorsRead, scan.volume.TotalSectors() + 64);
+  EXPECT_LT(scan.volume.sectorsRead, scan.volume.SectorCount() + 64);
   EXPECT_TRUE(udftest::TreeFiles(scan.tree).count("a.bin"));
 }
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using fakes::SpyProgress;
 using testsupport::MemoryDataStream;
 using testsupport::ScratchDir;
-using udftest::UdfImageVolume;
+using testsupport::TestImageVolume;
 
 u32 WordAt(const std::vector<u8>& bytes, size_t at) {
   return u32(bytes[at]) | u32(bytes[at + 1]) << 8 | u32(bytes[at + 2]) << 16 |
@@ -46,7 +46,7 @@ TEST(UdfState, RoundTripsAndTheLoadedReaderOpensFilesAsBefore) {
   for (bool fullScan : {false, true}) {
     SCOPED_TRACE(fullScan ? "full" : "quick");
     ScratchDir dir;
-    UdfImageVolume volume(image.string());
+    TestImageVolume volume(image.string());
     KUdfFileSystem reader;
     reader.SetVolume(&volume);
     if (fullScan) {
@@ -125,7 +125,7 @@ struct Listed {
     reader.BuildTree(&tree);
     files = udftest::TreeFiles(tree);
   }
-  UdfImageVolume volume;
+  TestImageVolume volume;
   KUdfFileSystem reader;
   KFileTree tree;
   std::map<std::string, FileNode*> files;
@@ -229,7 +229,7 @@ TEST(UdfRecover, NamesFromTheDiscStayInsideTheDestination) {
 TEST(UdfProgress, ListingReportsOneJobThatOnlyKeepsTheWindowAlive) {
   const fs::path image = udftest::SharedGeneratedImage("--vat 150 --fragment");
   ASSERT_FALSE(image.empty());
-  UdfImageVolume volume(image.string());
+  TestImageVolume volume(image.string());
   KUdfFileSystem reader;
   reader.SetVolume(&volume);
   SpyProgress spy;

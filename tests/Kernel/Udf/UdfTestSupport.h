@@ -11,7 +11,7 @@
 #include "Kernel/Base/Types.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
-#include "Kernel/Udf/UdfImageVolume.h"
+#include "Kernel/support/TestImageVolume.h"
 
 namespace udftest {
 
@@ -61,7 +61,7 @@ void ResealDescriptor(u8* descriptor);
 std::vector<u64> FindDescriptors(const fs::path& image, u16 identifier);
 
 // Begin_ScanFS, every sector of the volume in chunks of chunkSectors, End_ScanFS.
-void RunFullScan(KUdfFileSystem* reader, UdfImageVolume* volume, u32 chunkSectors = 16);
+void RunFullScan(KUdfFileSystem* reader, testsupport::TestImageVolume* volume, u32 chunkSectors = 16);
 
 // Every node of a built tree below its root, by path ("a/b/c").
 std::map<std::string, TreeNode*> TreePaths(const KFileTree& tree);
