@@ -31,7 +31,7 @@ class FatFullScanTest : public ::testing::Test {
   }
 
   void Open(u64 lead = 0, u64 tail = 0) {
-    volume = std::make_unique<FatTestVolume>(FatMedia::Get().Fat32(), lead, tail);
+    volume = std::make_unique<TestImageVolume>(FatMedia::Get().Fat32(), lead, tail);
     ASSERT_TRUE(volume->IsOpen());
     fs.SetVolume(volume.get());
   }
@@ -76,7 +76,7 @@ class FatFullScanTest : public ::testing::Test {
     return file.path.find("Filler 2") != std::string::npos || file.path.find("Filler 4") != std::string::npos;
   }
 
-  std::unique_ptr<FatTestVolume> volume;
+  std::unique_ptr<TestImageVolume> volume;
   KFatFileSystem fs;
   ScanStats stats;
   std::unique_ptr<KFileTree> tree;

@@ -82,7 +82,7 @@ class FatQuickListTest : public ::testing::Test {
     return nodes.empty() ? nullptr : nodes[0];
   }
 
-  FatTestVolume volume;
+  TestImageVolume volume;
   HandFat32 hand;
   KFatFileSystem fs;
   Bytes deletedFile;
@@ -222,7 +222,7 @@ TEST_F(FatQuickListTest, AnUnreadableChunkIsWrittenAsZerosInPlace) {
   for (u32 c : clusters) hand.WriteAt(c, 0, ClusterBytes(c));
   hand.WriteAt(2, 32 * 24, File("LARGE   BIN", 100, 130 * 2048));
   ASSERT_EQ(fs.BuildFileList(1), 0);
-  volume.FailSector(hand.ClusterSector(110));
+  volume.unreadable.insert(hand.ClusterSector(110));
   int result = -1;
   const Bytes bytes = RecoverBytes(&fs, Only("LARGE.BIN"), scratch.path().string(), &result);
   EXPECT_EQ(result, 0);
@@ -258,7 +258,7 @@ TEST_F(FatQuickListTest, RefusesTracksWithoutAUsableFat32) {
   KFatFileSystem bare;
   EXPECT_EQ(bare.BuildFileList(1), 87);  // no volume
 
-  FatTestVolume blank(100);
+  TestImageVolume blank(100);
   KFatFileSystem none;
   none.SetVolume(&blank);
   EXPECT_EQ(none.BuildFileList(1), 87);
@@ -271,10 +271,10 @@ TEST_F(FatQuickListTest, RefusesTracksWithoutAUsableFat32) {
   EXPECT_EQ(fs.GetNodeTable().GetCount(), 0);
 
   // A first sector that cannot be read.
-  FatTestVolume unreadable(100);
-  unreadable.FailSector(0);
+  TestImageVolume badStart(100);
+  badStart.unreadable.insert(0);
   KFatFileSystem reader;
-  reader.SetVolume(&unreadable);
+  reader.SetVolume(&badStart);
   EXPECT_EQ(reader.BuildFileList(1), 87);
 }
 
@@ -290,7 +290,7 @@ TEST_F(FatQuickListTest, ACopyOneWithALoopAndCrossLinksGivesWayToCopyTwo) {
 // ---- Full Scan candidates rebuilt from directory sectors ----
 
 TEST(FatCandidateList, DirectorySectorsNoChainReachedBecomeRootFolders) {
-  FatTestVolume volume(3000);
+  TestImageVolume volume(3000);
   const u64 data = 40;
   const auto at = [&](u32 cluster) { return data + cluster - 2; };
   volume.WriteBytes(at(5), 0, Join(Cat({DotEntries(5, 0), {File("IN5     TXT", 6, 10)}})));
@@ -336,7 +336,7 @@ TEST(FatCandidateList, DirectorySectorsNoChainReachedBecomeRootFolders) {
 TEST(FatCandidateList, ARebuiltFat16ListsTheSectorsBeforeItsDataAreaAsRoot) {
   // Entries reaching cluster 300,010 make the file system 300,010 sectors long, and
   // three children of the root make it FAT16.
-  FatTestVolume volume(400000);
+  TestImageVolume volume(400000);
   const u64 data = 1000;
   const auto at = [&](u32 cluster) { return data + cluster - 2; };
   volume.WriteBytes(data - 10, 0, Join({File("ROOT1   TXT", 40, 10), File("ROOT2   TXT", 41, 10),
@@ -368,7 +368,7 @@ TEST(FatCandidateList, ARebuiltFat16ListsTheSectorsBeforeItsDataAreaAsRoot) {
 }
 
 TEST(FatCandidateList, ListingCandidatesNeedsDirectorySectors) {
-  FatTestVolume volume(6000);
+  TestImageVolume volume(6000);
   HandFat32 hand(&volume, 0);
   hand.WriteBootSectors();
   hand.WriteEntries(2, {ShortEntry("ONLY    TXT", 0x20, 5, 10)});
@@ -383,7 +383,7 @@ TEST(FatCandidateList, ListingCandidatesNeedsDirectorySectors) {
 }
 
 TEST(FatCandidateList, ACancelKeepsTheNodesMadeSoFar) {
-  FatTestVolume volume(3000);
+  TestImageVolume volume(3000);
   const u64 data = 40;
   volume.WriteBytes(data + 3, 0, Join(Cat({DotEntries(5, 0), {File("IN5     TXT", 6, 10)}})));
   volume.WriteBytes(data + 6, 0, Join(Cat({DotEntries(8, 0), {File("IN8     TXT", 9, 10)}})));

@@ -19,7 +19,7 @@ class FatQuickScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!FatMedia::Get().Ready()) GTEST_SKIP() << FatMedia::Get().Problem();
-    volume = std::make_unique<FatTestVolume>(FatMedia::Get().Fat32(), 0, 0);
+    volume = std::make_unique<TestImageVolume>(FatMedia::Get().Fat32(), 0, 0);
     ASSERT_TRUE(volume->IsOpen());
     fs.SetVolume(volume.get());
   }
@@ -53,7 +53,7 @@ class FatQuickScanTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<FatTestVolume> volume;
+  std::unique_ptr<TestImageVolume> volume;
   KFatFileSystem fs;
   testsupport::ScratchDir scratch;
 };
@@ -85,7 +85,7 @@ TEST_F(FatQuickScanTest, ReadsOnlyWhatItLists) {
 
 TEST_F(FatQuickScanTest, RefusesFat16AndFat12) {
   for (const auto& image : {FatMedia::Get().Fat16(), FatMedia::Get().Fat12()}) {
-    FatTestVolume other(image, 0, 0);
+    TestImageVolume other(image, 0, 0);
     ASSERT_TRUE(other.IsOpen());
     KFatFileSystem reader;
     reader.SetVolume(&other);

@@ -36,7 +36,7 @@ class FatScanTest : public ::testing::Test {
   void Scan(u32 sector, const Bytes& data) { EXPECT_EQ(fs.ScanSectors(&stats, sector, data.data(), 1), 0); }
   const std::vector<FatFsInfo>& Candidates() { return fs.GetCandidates(); }
 
-  FatTestVolume volume;
+  TestImageVolume volume;
   KFatFileSystem fs;
   ScanStats stats;
 };
@@ -285,7 +285,7 @@ TEST(FatScanEquivalence, IndexedCandidateSearchMatchesALinearSearch) {
     u32 dots;
   };
   std::mt19937 random(7);
-  FatTestVolume volume(1u << 22);
+  TestImageVolume volume(1u << 22);
   KFatFileSystem fs;
   fs.SetVolume(&volume);
   fs.Begin_ScanFS();

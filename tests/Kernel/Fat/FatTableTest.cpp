@@ -216,7 +216,7 @@ class FatBootTest : public ::testing::Test {
     const Bytes boot = Fat32BootSector(p);
     return fs.ParseFat32BootSector(sector, boot.data(), info);
   }
-  FatTestVolume volume;
+  TestImageVolume volume;
   KFatFileSystem fs;
 };
 
@@ -361,7 +361,7 @@ class FatLoadTest : public ::testing::Test {
     fs.SetGeometryFromFsInfo(&info);
     fs.LoadFat();
   }
-  FatTestVolume volume;
+  TestImageVolume volume;
   HandFat32 hand;
   KFatFileSystem fs;
 };
@@ -405,7 +405,7 @@ TEST_F(FatLoadTest, WithOneFatABadCopyOneLeavesNoTable) {
 }
 
 TEST_F(FatLoadTest, AFailedReadOfCopyOneDoesNotTryCopyTwo) {
-  volume.FailSector(hand.fat1 + 1);
+  volume.unreadable.insert(hand.fat1 + 1);
   Load();
   EXPECT_FALSE(fs.GetFat().IsLoaded());
   volume.readCalls = 0;

@@ -91,7 +91,7 @@ Bytes Fat32BootSector(const Fat32Params& p) {
   return b;
 }
 
-HandFat32::HandFat32(FatTestVolume* volume, u64 startSector, const Fat32Params& p)
+HandFat32::HandFat32(TestImageVolume* volume, u64 startSector, const Fat32Params& p)
     : start(startSector), params(p), m_pVolume(volume) {
   const u32 spf = p.sectorsPerFat16 ? p.sectorsPerFat16 : p.sectorsPerFat32;
   fat1 = start + p.reservedSectors;
@@ -132,18 +132,18 @@ void HandFat32::WriteEntries(u32 cluster, const std::vector<Bytes>& entries) {
   WriteAt(cluster, 0, Join(entries));
 }
 
-void RunFullScan(KFatFileSystem* fs, FatTestVolume* volume, ScanStats* stats, bool everySector) {
+void RunFullScan(KFatFileSystem* fs, TestImageVolume* volume, ScanStats* stats, bool everySector) {
   constexpr u64 kChunk = 16;
   fs->Begin_ScanFS();
   std::vector<std::pair<u64, u64>> ranges;
   if (everySector) {
-    ranges.emplace_back(0, volume->TotalSectors());
+    ranges.emplace_back(0, volume->SectorCount());
   } else {
     for (auto [first, end] : volume->DataRanges()) {
-      ranges.emplace_back(first / kChunk * kChunk, std::min(volume->TotalSectors(), (end + kChunk - 1) / kChunk * kChunk));
+      ranges.emplace_back(first / kChunk * kChunk, std::min(volume->SectorCount(), (end + kChunk - 1) / kChunk * kChunk));
     }
   }
-  Bytes chunk(kChunk * FatTestVolume::kSectorBytes);
+  Bytes chunk(kChunk * TestImageVolume::kSectorBytes);
   u64 done = 0;  // chunks are fed once, in medium order
   for (auto [first, end] : ranges) {
     for (u64 s = std::max(first, done); s < end; s += kChunk) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Kernel/Base/Types.h"
-#include "Kernel/Fat/FatTestVolume.h"
+#include "Kernel/support/TestImageVolume.h"
 #include "Kernel/Fat/KFatFileSystem.h"
 #include "Kernel/FileSystem/ScanStats.h"
 #include "Kernel/FileTree/FileTree.h"
@@ -16,6 +16,7 @@
 namespace fattest {
 
 using Bytes = std::vector<u8>;
+using testsupport::TestImageVolume;
 
 // A plausible time stamp: 2020-06-15 12:30:10.
 constexpr u16 kDate = (40 << 9) | (6 << 5) | 15;
@@ -49,7 +50,7 @@ Bytes Fat32BootSector(const Fat32Params& params);
 // both table copies and directory clusters.
 class HandFat32 {
  public:
-  HandFat32(FatTestVolume* volume, u64 start, const Fat32Params& params = {});
+  HandFat32(TestImageVolume* volume, u64 start, const Fat32Params& params = {});
   void WriteBootSectors(bool backup = true);
   // Both copies, or copy 1 or 2 alone.
   void SetFat(u32 cluster, u32 value, int copy = 0);
@@ -66,12 +67,12 @@ class HandFat32 {
   Fat32Params params;
 
  private:
-  FatTestVolume* m_pVolume;
+  TestImageVolume* m_pVolume;
 };
 
 // Begin, every chunk of 16 sectors that may hold data (or every chunk of the volume),
 // End. Sectors of zeros match nothing, so both passes give the same result.
-void RunFullScan(KFatFileSystem* fs, FatTestVolume* volume, ScanStats* stats, bool everySector = false);
+void RunFullScan(KFatFileSystem* fs, TestImageVolume* volume, ScanStats* stats, bool everySector = false);
 
 // Every node of the tree below its root by path ("/Folder/file"), folders included.
 std::map<std::string, FileNode*> TreePaths(KFileTree* tree);
