@@ -10,7 +10,6 @@
 // those the engine's factory can make in this build; their type ids are printed.
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,7 +25,7 @@
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileTree/FileTree.h"
-#include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/support/TestImageVolume.h"
 
 namespace {
 
@@ -35,60 +34,6 @@ constexpr u32 kSector = 2048;
 constexpr u32 kChunkSectors = 16;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// A volume over an image file of 2048-byte sectors holding one data track.
-class ImageVolume : public IVolumeIO {
- public:
-  explicit ImageVolume(int fd, u64 sectors) : m_fd(fd), m_sectors(sectors) {}
-  int ReadSectors(u64 first, void* buffer, u32 count) noexcept override {
-    const size_t bytes = size_t{count} * kSector;
-    const ssize_t got = pread(m_fd, buffer, bytes, static_cast<off_t>(first * kSector));
-    return got == static_cast<ssize_t>(bytes) ? 0 : 1117;
-  }
-  int GetDeviceType(int* out) override {
-    *out = 4;
-    return 0;
-  }
-  int GetVolumeType(int* out) override {
-    *out = 256;
-    return 0;
-  }
-  int GetGeometry(VolumeGeometry* out) override {
-    *out = VolumeGeometry{};
-    out->bytesPerSector = kSector;
-    out->totalSectors = m_sectors;
-    out->total512Units = m_sectors * 4;
-    return 0;
-  }
-  int GetDescription(std::string* out) override {
-    *out = "Benchmark Image";
-    return 0;
-  }
-  int Reserved6() override { return 0; }
-  int GetIndex() override { return 0; }
-  int GetName(std::string* out) override {
-    *out = "B:";
-    return 0;
-  }
-  int Open(const DeviceRecord*, int) override { return 1; }
-  int ReadRawSectors(u64, void*, u32) override { return 1627; }
-  int GetTrackCount() override { return 1; }
-  int GetTrackInfo(int index, i64* start, i64* length, int* isAudio) override {
-    if (index != 0) return 0;
-    *start = 0;
-    *length = static_cast<i64>(m_sectors);
-    *isAudio = 0;
-    return 1;
-  }
-  int GetTotalBytes(i64* out) override {
-    *out = static_cast<i64>(m_sectors * kSector);
-    return 1;
-  }
-
- private:
-  int m_fd;
-  u64 m_sectors;
-};
 
 std::string MakeImage(const std::filesystem::path& folder, u64 megabytes) {
   const auto source = folder / "src";
@@ -140,14 +85,12 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("disc-bench-" + std::to_string(getpid()));
   const std::string image = made ? MakeImage(folder, megabytes) : argv[1];
 
-  const int fd = open(image.c_str(), O_RDONLY);
-  struct stat info{};
-  if (fd < 0 || fstat(fd, &info) != 0) {
+  testsupport::TestImageVolume volume(image);
+  if (!volume.IsOpen()) {
     std::perror(image.c_str());
     return 1;
   }
-  const u64 sectors = static_cast<u64>(info.st_size) / kSector;
-  ImageVolume volume(fd, sectors);
+  const u64 sectors = volume.SectorCount();
 
   KFileSystemFactory factory;
   auto* disc = static_cast<KCdDiscFileSystem*>(factory.CreateFileSystem(8));
@@ -202,7 +145,6 @@ int main(int argc, char** argv) {
 
   tree.Clear();
   factory.DestroyAll();
-  close(fd);
   if (made) std::filesystem::remove_all(folder);
   return 0;
 }

@@ -22,7 +22,7 @@
 #include "Kernel/Fat/KFatFileSystem.h"
 #include "Kernel/Fat/KFatTable.h"
 #include "Kernel/FileSystem/ScanStats.h"
-#include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/support/FakeVolumeBase.h"
 
 namespace {
 
@@ -61,10 +61,13 @@ void Entry(u8* e, const char* name11, u8 attributes, u32 cluster, u32 size) {
 // scattered set, every directory sector is a "." sector naming cluster 2, which
 // puts the data area of every cluster size at the sector itself: no two fit, and
 // each makes eight candidates.
-class MadeUpVolume : public IVolumeIO {
+class MadeUpVolume : public testsupport::FakeVolumeBase {
  public:
   MadeUpVolume(u64 directorySectors, bool scattered)
-      : m_nDirectories(directorySectors), m_bScattered(scattered), m_nTotal(kDataStart + directorySectors * 3) {}
+      : FakeVolumeBase("", "Bench"),
+        m_nDirectories(directorySectors),
+        m_bScattered(scattered),
+        m_nTotal(kDataStart + directorySectors * 3) {}
 
   void Fill(u64 sector, u8* out) const {
     std::memset(out, 0, kSector);
@@ -92,39 +95,7 @@ class MadeUpVolume : public IVolumeIO {
     for (u32 i = 0; i < count; ++i) Fill(first + i, static_cast<u8*>(buffer) + u64{i} * kSector);
     return 0;
   }
-  int GetDeviceType(int* out) override {
-    *out = 4;
-    return 0;
-  }
-  int GetVolumeType(int* out) override {
-    *out = 256;
-    return 0;
-  }
-  int GetGeometry(VolumeGeometry* out) override {
-    *out = VolumeGeometry{};
-    out->bytesPerSector = kSector;
-    out->totalSectors = m_nTotal;
-    return 0;
-  }
-  int GetDescription(std::string* out) override {
-    *out = "Bench";
-    return 0;
-  }
-  int Reserved6() override { return 0; }
-  int GetIndex() override { return 0; }
-  int GetName(std::string* out) override {
-    out->clear();
-    return 0;
-  }
-  int Open(const DeviceRecord*, int) override { return 1; }
-  int ReadRawSectors(u64, void*, u32) override { return 1627; }
-  int GetTrackCount() override { return 0; }
-  int GetTrackInfo(int, i64*, i64*, int*) override { return 0; }
-  int GetTotalBytes(i64* out) override {
-    *out = static_cast<i64>(m_nTotal * kSector);
-    return 1;
-  }
-  u64 Total() const { return m_nTotal; }
+  u64 SectorCount() const override { return m_nTotal; }
 
  private:
   u64 m_nDirectories;
@@ -140,8 +111,8 @@ void FullScan(const char* title, u64 directories, bool scattered) {
   std::vector<u8> chunk(kChunk * kSector);
   reader.Begin_ScanFS();
   auto start = Clock::now();
-  for (u64 s = 0; s < volume.Total(); s += kChunk) {
-    const u32 n = static_cast<u32>(std::min<u64>(kChunk, volume.Total() - s));
+  for (u64 s = 0; s < volume.SectorCount(); s += kChunk) {
+    const u32 n = static_cast<u32>(std::min<u64>(kChunk, volume.SectorCount() - s));
     volume.ReadSectors(s, chunk.data(), n);
     reader.ScanSectors(&stats, s, chunk.data(), n);
   }
@@ -153,7 +124,7 @@ void FullScan(const char* title, u64 directories, bool scattered) {
   start = Clock::now();
   const int listed = reader.BuildFileList(0);
   const double list = Seconds(start);
-  std::printf("%s: %" PRIu64 " sectors (%u \".\", %u directory-like)\n", title, volume.Total(),
+  std::printf("%s: %" PRIu64 " sectors (%u \".\", %u directory-like)\n", title, volume.SectorCount(),
               stats.counts[1], stats.counts[2]);
   std::printf("  sieve      %8.3f s   %zu candidates\n", sieve, before);
   std::printf("  End_ScanFS %8.3f s   %zu kept\n", end, reader.GetCandidates().size());
