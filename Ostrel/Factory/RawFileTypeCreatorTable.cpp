@@ -4,6 +4,7 @@
 #include <new>
 
 // Recogniser headers go here, one per line.
+#include "Recognisers/StreamingCreators.h"
 
 namespace {
 
@@ -17,6 +18,32 @@ IRawFileType* Create() {
 //     &Create<KGIFFileType>,
 // Only recognisers that really scan belong here: the factory offers every line.
 constexpr RawFileTypeCreator kCreators[] = {
+    &CreateMRWFileType,
+    &CreateRAFFileType,
+    &CreateRDCFileType,
+    &CreateX3FFileType,
+    &CreateXCFFileType,
+    &CreateCAMFileType,
+    &CreateWAVFileType,
+    &CreateAVIFileType,
+    &CreateHLPFileType,
+    &CreateCHMFileType,
+    &CreatePDFFileType,
+    &CreatePSTFileType,
+    &CreateDBXFileType,
+    &CreateDWGFileType,
+    &CreateCDRFileType,
+    &CreatePCXFileType,
+    &CreateWMFFileType,
+    &CreateEMFFileType,
+    &CreatePNGFileType,
+    &CreateSWFFileType,
+    &CreateBMPFileType,
+    &CreateCURFileType,
+    &CreateICOFileType,
+    &CreateZIPFileType,
+    &CreateRARFileType,
+    &CreateCABFileType,
     nullptr,  // end of the table: recognisers go above this line
 };
 
