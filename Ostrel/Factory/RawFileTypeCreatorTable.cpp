@@ -5,6 +5,7 @@
 
 // Recogniser headers go here, one per line.
 #include "Recognisers/StreamingCreators.h"
+#include "Recognisers/WalkCreators.h"
 
 namespace {
 
@@ -19,21 +20,31 @@ IRawFileType* Create() {
 // Only recognisers that really scan belong here: the factory offers every line.
 constexpr RawFileTypeCreator kCreators[] = {
     &CreateMRWFileType,
+    &CreateCRWFileType,
     &CreateRAFFileType,
     &CreateRDCFileType,
     &CreateX3FFileType,
     &CreateXCFFileType,
     &CreateCAMFileType,
+    &CreateMP3FileType,
     &CreateWAVFileType,
     &CreateAVIFileType,
+    &CreateHTMLFileType,
+    &CreateXMLFileType,
+    &CreateTXTFileType,
     &CreateHLPFileType,
     &CreateCHMFileType,
     &CreatePDFFileType,
     &CreatePSTFileType,
     &CreateDBXFileType,
     &CreateDWGFileType,
+    &CreatePSDFileType,
     &CreateCDRFileType,
+    &CreatePSPFileType,
     &CreatePCXFileType,
+    &CreateJPGFileType,
+    &CreateJPGCameraFileType,
+    &CreateGIFFileType,
     &CreateWMFFileType,
     &CreateEMFFileType,
     &CreatePNGFileType,
@@ -44,6 +55,9 @@ constexpr RawFileTypeCreator kCreators[] = {
     &CreateZIPFileType,
     &CreateRARFileType,
     &CreateCABFileType,
+    &Create3GPFileType,
+    &CreateM4AFileType,
+    &CreateMP4FileType,
     nullptr,  // end of the table: recognisers go above this line
 };
 
