@@ -3,14 +3,19 @@
 // memory in the scanning dialog's chunks of 16 sectors.
 //
 //   deep_scan_bench [--megabytes N] [--samples DIR] [--per-type N] [--plugins DIR]
+//                   [--repeat N]
 //
 // The image (default 256 MiB) mixes, sector-aligned, binary noise, zero sectors, plain
 // text (the worst case of the text recogniser: every byte is walked), HTML and XML
 // documents in 8-bit and UTF-16 text, and the files of DIR when given (for example the
 // output folders of tests/fixtures/make_raw_samples.sh and make_walk_samples.sh).
-// Only ScanSectors is timed. --per-type N then times each type alone over the first
-// N MiB, so the cost of one recogniser stands out.
+// Only ScanSectors is timed, in the thread's processor time rather than by the wall
+// clock, and every pass is run --repeat times (default 3), keeping the fastest, so that
+// a busy machine disturbs the figure less. --per-type N then times
+// each type alone over the first N MiB, so the cost of one recogniser stands out.
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +33,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this thread: the scan runs on it alone.
+struct ThreadClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadClock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+  }
+};
+using Clock = ThreadClock;
 constexpr u32 kSector = 2048;
 constexpr u32 kChunkSectors = 16;
 
@@ -129,7 +144,7 @@ struct PassResult {
 };
 
 // One Deep Scan over the first sectors of the image with the registry's selection.
-PassResult RunPass(const std::vector<u8>& image, u64 sectors) {
+PassResult RunOnePass(const std::vector<u8>& image, u64 sectors) {
   BenchMemoryVolume volume(&image);
   KRawFileSystem reader;
   reader.SetVolume(&volume);
@@ -149,6 +164,16 @@ PassResult RunPass(const std::vector<u8>& image, u64 sectors) {
   return result;
 }
 
+// The fastest of repeat passes.
+PassResult RunPass(const std::vector<u8>& image, u64 sectors, int repeat) {
+  PassResult best = RunOnePass(image, sectors);
+  for (int i = 1; i < repeat; ++i) {
+    const PassResult again = RunOnePass(image, sectors);
+    if (again.seconds < best.seconds) best = again;
+  }
+  return best;
+}
+
 double MegabytesPerSecond(u64 sectors, double seconds) {
   return seconds > 0 ? static_cast<double>(sectors) * kSector / (1024.0 * 1024.0) / seconds : 0.0;
 }
@@ -158,6 +183,7 @@ double MegabytesPerSecond(u64 sectors, double seconds) {
 int main(int argc, char** argv) {
   u64 megabytes = 256;
   u64 perTypeMegabytes = 0;
+  int repeat = 3;
   std::string sampleFolder;
   std::string pluginFolder = ORVANE_BIN_DIR;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -166,6 +192,7 @@ int main(int argc, char** argv) {
     else if (option == "--samples") sampleFolder = argv[i + 1];
     else if (option == "--per-type") perTypeMegabytes = std::strtoull(argv[i + 1], nullptr, 10);
     else if (option == "--plugins") pluginFolder = argv[i + 1];
+    else if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
     else {
       std::fprintf(stderr, "unknown option %s\n", option.c_str());
       return 2;
@@ -184,7 +211,7 @@ int main(int argc, char** argv) {
   std::printf("plug-ins from %s: %d types registered, all selected\n", pluginFolder.c_str(), types);
   std::printf("image: %" PRIu64 " MiB in memory, %zu sample files\n", megabytes, samples.size());
 
-  const PassResult all = RunPass(image, sectors);
+  const PassResult all = RunPass(image, sectors, repeat);
   std::printf("Deep Scan, all types    %10" PRIu64 " sectors %9.3f s %10.1f MB/s  hits %" PRIu64 "\n", sectors,
               all.seconds, MegabytesPerSecond(sectors, all.seconds), all.hits);
 
@@ -194,7 +221,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < types; ++i) registry.SetTypeSelected(i, i == only ? 1 : 0);
       RawFileTypeInfo info;
       registry.GetTypeInfo(only, &info);
-      const PassResult one = RunPass(image, partSectors);
+      const PassResult one = RunPass(image, partSectors, repeat);
       std::printf("  %-5s %-32s %10.1f MB/s  hits %" PRIu64 "\n", info.extension.c_str(), info.description.c_str(),
                   MegabytesPerSecond(partSectors, one.seconds), one.hits);
     }

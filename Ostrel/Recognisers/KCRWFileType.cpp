@@ -41,7 +41,10 @@ bool HoldsText(const SectorView& sector, std::string_view text) {
   const uint8_t* data = sector.data();
   const uint32_t last = sector.size() - static_cast<uint32_t>(text.size());
   for (uint32_t x = 0; x < last; ++x) {
-    if (data[x] == uint8_t(text[0]) && std::memcmp(data + x, text.data(), text.size()) == 0) return true;
+    const void* hit = std::memchr(data + x, text[0], last - x);
+    if (!hit) return false;
+    x = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - data);
+    if (std::memcmp(data + x, text.data(), text.size()) == 0) return true;
   }
   return false;
 }

@@ -2,6 +2,7 @@
 // start, sector after sector, up to its first byte that is not text.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Recognisers/KStreamingFileType.h"
@@ -19,6 +20,24 @@ constexpr std::array<bool, 256> MakeTextBytes() {
 }
 constexpr std::array<bool, 256> kTextBytes = MakeTextBytes();
 
+// Length of the run of text bytes at the start of data. Eight bytes at a time while all
+// of them are printable (20 to 7F); TAB, LF and CR go one by one.
+uint32_t TextRun(const uint8_t* data, uint32_t size) {
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  constexpr uint64_t kToPrintable = 0x6060606060606060u;
+  uint32_t run = 0;
+  while (run < size) {
+    for (uint64_t word; size - run >= 8; run += 8) {
+      std::memcpy(&word, data + run, 8);
+      // Below 80 each, so no byte carries into the next; 60 more sets bit 7 from 20 on.
+      if ((word & kHigh) != 0 || ((word + kToPrintable) & kHigh) != kHigh) break;
+    }
+    if (run == size || !kTextBytes[data[run]]) break;
+    ++run;
+  }
+  return run;
+}
+
 constexpr StreamingRule kRule = {nullptr, kThreshold, nullptr};
 
 class KTXTFileType final : public KStreamingFileType {
@@ -35,8 +54,7 @@ class KTXTFileType final : public KStreamingFileType {
       return;
     }
     if (!IsInFile()) OpenFile(sector.number);
-    uint32_t run = 1;
-    while (run < size && kTextBytes[data[run]]) ++run;
+    const uint32_t run = TextRun(data, size);
     AddAccumulated(run);
     if (run < size) Close(sink);
   }

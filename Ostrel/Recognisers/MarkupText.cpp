@@ -1,5 +1,6 @@
 #include "Recognisers/MarkupText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Reader/KRawFileReader.h"
@@ -9,6 +10,9 @@ namespace {
 bool IsBlank(uint16_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 uint16_t Fold(uint16_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint16_t>(c - 'a' + 'A') : c; }
+
+// A letter compared without regard to case cannot be searched for as one byte value.
+bool HasCase(uint8_t c, bool ignoreCase) { return ignoreCase && Fold(c) >= 'A' && Fold(c) <= 'Z'; }
 
 bool SameChar(uint16_t unit, char ascii, bool ignoreCase) {
   const auto wanted = static_cast<uint8_t>(ascii);
@@ -68,7 +72,13 @@ int64_t MarkupText::FindBefore(uint32_t from, uint32_t end, uint16_t wanted, uin
 
 int64_t MarkupText::FindText(uint32_t from, uint32_t startEnd, std::string_view ascii, bool ignoreCase) const {
   if (ascii.empty()) return -1;
+  const auto first = static_cast<uint8_t>(ascii[0]);
+  const bool jump = !m_bUtf16 && !HasCase(first, ignoreCase);
   for (uint32_t i = from; i < startEnd && i < m_nLength; ++i) {
+    if (jump) {
+      i = NextByte(i, std::min(startEnd, m_nLength), first);
+      if (i == UINT32_MAX) return -1;
+    }
     if (SameChar(At(i), ascii[0], ignoreCase) && MatchesAt(i, ascii, ignoreCase)) return i;
   }
   return -1;
@@ -77,10 +87,22 @@ int64_t MarkupText::FindText(uint32_t from, uint32_t startEnd, std::string_view 
 int64_t MarkupText::FindBytes(uint32_t from, uint32_t startEnd, const uint8_t* bytes, uint32_t count) const {
   const uint32_t chars = count / UnitBytes();
   if (chars == 0) return -1;
-  for (uint32_t i = from; i < startEnd && i < m_nLength && chars <= m_nLength - i; ++i) {
-    if (std::memcmp(BytesAt(i), bytes, count) == 0) return i;
+  const uint32_t end = std::min(startEnd, m_nLength);
+  for (uint32_t i = from; i < end && chars <= m_nLength - i; ++i) {
+    if (!m_bUtf16) {
+      i = NextByte(i, end, bytes[0]);
+      if (i == UINT32_MAX || chars > m_nLength - i) return -1;
+    }
+    const uint8_t* here = BytesAt(i);
+    if (here[0] == bytes[0] && std::memcmp(here, bytes, count) == 0) return i;
   }
   return -1;
+}
+
+uint32_t MarkupText::NextByte(uint32_t from, uint32_t end, uint8_t value) const {
+  if (from >= end) return UINT32_MAX;
+  const void* hit = std::memchr(m_pBytes + from, value, end - from);
+  return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - m_pBytes) : UINT32_MAX;
 }
 
 std::string MarkupText::ToUtf8(uint32_t from, uint32_t count) const {
@@ -102,10 +124,19 @@ std::string MarkupText::ToUtf8(uint32_t from, uint32_t count) const {
 }
 
 MarkupText MarkupWindow::Load(const RawScanBlock* block, uint64_t sector, bool utf16) {
+  const uint32_t skip = utf16 ? 2 : 0;
   const uint32_t bytes = utf16 ? 2 * kChars : kChars;
+  // A window that lies in the block is read where it is: the reader would copy the
+  // same bytes from it.
+  if (block && block->data && block->sectorCount > 0 && sector >= block->firstSector &&
+      sector - block->firstSector < uint64_t(block->sectorCount)) {
+    const uint64_t from = (sector - block->firstSector) * block->sectorSize + skip;
+    if (from + bytes <= uint64_t(block->sectorCount) * block->sectorSize)
+      return MarkupText(block->data + from, bytes, utf16);
+  }
   std::memset(m_pBytes.get(), 0, bytes);
   KRawFileReader reader(block, sector);
-  reader.Seek(utf16 ? 2 : 0);
+  reader.Seek(skip);
   reader.Read(m_pBytes.get(), bytes);
   return MarkupText(m_pBytes.get(), bytes, utf16);
 }
@@ -117,7 +148,7 @@ int64_t FindTagInSector(const SectorView& sector, std::string_view ascii, bool u
   const uint64_t last = sector.size() - tagBytes;  // x < last
   const auto first = static_cast<uint8_t>(ascii[0]);
   // A first character without case ("<" of a tag) lets the scan jump to its copies.
-  const bool jump = !ignoreCase || Fold(first) < 'A' || Fold(first) > 'Z';
+  const bool jump = !HasCase(first, ignoreCase);
   for (uint64_t x = 0; x < last;) {
     if (jump) {
       const void* hit = std::memchr(data + x, first, last - x);

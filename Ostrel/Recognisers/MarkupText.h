@@ -50,13 +50,18 @@ class MarkupText {
   std::string ToUtf8(uint32_t from, uint32_t count) const;
 
  private:
+  // 8-bit text only: index of the first byte value at from <= index < end, else
+  // UINT32_MAX.
+  uint32_t NextByte(uint32_t from, uint32_t end, uint8_t value) const;
+
   const uint8_t* m_pBytes;
   uint32_t m_nLength;
   bool m_bUtf16;
 };
 
 // The opening window of a document read from its first sector on: 4096 characters,
-// i.e. 4096 bytes from file offset 0 (8-bit) or 8192 bytes from offset 2 (UTF-16).
+// i.e. 4096 bytes from file offset 0 (8-bit) or 8192 bytes from offset 2 (UTF-16). The
+// text it gives is valid until the next Load and while the block lives.
 class MarkupWindow {
  public:
   static constexpr uint32_t kChars = 4096;
