@@ -12,10 +12,13 @@ int64_t FindEndMarker(const SectorView& sector, const EndMarker& marker) {
   if (size < reach) return -1;
   const uint64_t last = size - reach;
   const uint8_t* data = sector.data();
-  const uint8_t first = static_cast<uint8_t>(marker.bytes[0]);
-  for (uint64_t x = 0; x <= last; ++x) {
-    if (data[x] == first && std::memcmp(data + x, marker.bytes.data(), length) == 0)
-      return static_cast<int64_t>(x);
+  const int first = static_cast<uint8_t>(marker.bytes[0]);
+  for (uint64_t x = 0; x <= last;) {
+    const void* hit = std::memchr(data + x, first, last - x + 1);
+    if (!hit) break;
+    x = static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - data);
+    if (std::memcmp(data + x, marker.bytes.data(), length) == 0) return static_cast<int64_t>(x);
+    ++x;
   }
   return -1;
 }

@@ -74,6 +74,17 @@ std::string ExtensionOf(IRawFileType* type) {
 
 TEST(StreamingInvariants, ReportsStayInOrderAndWithinTheirLimits) {
   const std::set<std::string> openSize = {"cam", "raf", "rdc", "x3f", "xcf"};
+  struct Image {
+    uint32_t sectorSize;
+    uint32_t seed;
+    std::vector<uint8_t> bytes;
+  };
+  const uint32_t sectors = 64;
+  std::vector<Image> images;
+  for (uint32_t sectorSize : {1u, 7u, 17u, 100u, 255u, 512u, 2048u})
+    for (uint32_t seed = 1; seed <= 6; ++seed)
+      images.push_back({sectorSize, seed, PlantedImage(sectorSize, sectors, seed * 7919 + sectorSize)});
+
   KRawFileTypeFactory factory;
   int streaming = 0;
   size_t reports = 0;
@@ -83,30 +94,27 @@ TEST(StreamingInvariants, ReportsStayInOrderAndWithinTheirLimits) {
     if (!scheme) continue;
     ++streaming;
     const std::string ext = ExtensionOf(type.get());
-    for (uint32_t sectorSize : {1u, 7u, 17u, 100u, 255u, 512u, 2048u}) {
-      for (uint32_t seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(ext + " sectors of " + std::to_string(sectorSize) + " seed " + std::to_string(seed));
-        const uint32_t sectors = 64;
-        const std::vector<uint8_t> image = PlantedImage(sectorSize, sectors, seed * 7919 + sectorSize);
-        type->BeginScan();
-        const int64_t maximum = scheme->GetMaxFileSize();
-        const std::vector<RawFoundFile> found = ScanImage(type.get(), image, sectorSize, int32_t(seed * 3), 500);
-        type->EndScan();
-        uint64_t previous = 0;
-        for (const RawFoundFile& f : found) {
-          EXPECT_GE(f.startSector, 500u);
-          EXPECT_LT(f.startSector, 500u + sectors);
-          EXPECT_GE(f.startSector, previous);
-          previous = f.startSector;
-          if (openSize.count(ext)) {
-            EXPECT_EQ(f.size, 0);
-          } else {
-            EXPECT_GE(f.size, std::max<int64_t>(scheme->GetThreshold(), 1));
-            EXPECT_LE(f.size, maximum);
-          }
+    for (const Image& image : images) {
+      SCOPED_TRACE(ext + " sectors of " + std::to_string(image.sectorSize) + " seed " + std::to_string(image.seed));
+      type->BeginScan();
+      const int64_t maximum = scheme->GetMaxFileSize();
+      const std::vector<RawFoundFile> found =
+          ScanImage(type.get(), image.bytes, image.sectorSize, int32_t(image.seed * 3), 500);
+      type->EndScan();
+      uint64_t previous = 0;
+      for (const RawFoundFile& f : found) {
+        EXPECT_GE(f.startSector, 500u);
+        EXPECT_LT(f.startSector, 500u + sectors);
+        EXPECT_GE(f.startSector, previous);
+        previous = f.startSector;
+        if (openSize.count(ext)) {
+          EXPECT_EQ(f.size, 0);
+        } else {
+          EXPECT_GE(f.size, std::max<int64_t>(scheme->GetThreshold(), 1));
+          EXPECT_LE(f.size, maximum);
         }
-        reports += found.size();
       }
+      reports += found.size();
     }
   }
   // The 26 types of the streaming table, and any recogniser built on the scheme since.
