@@ -2,7 +2,6 @@
 // start, sector after sector, up to its first byte that is not text.
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "Recognisers/KStreamingFileType.h"
@@ -20,21 +19,25 @@ constexpr std::array<bool, 256> MakeTextBytes() {
 }
 constexpr std::array<bool, 256> kTextBytes = MakeTextBytes();
 
-// Length of the run of text bytes at the start of data. Eight bytes at a time while all
-// of them are printable (20 to 7F); TAB, LF and CR go one by one.
-uint32_t TextRun(const uint8_t* data, uint32_t size) {
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  constexpr uint64_t kToPrintable = 0x6060606060606060u;
-  uint32_t run = 0;
-  while (run < size) {
-    for (uint64_t word; size - run >= 8; run += 8) {
-      std::memcpy(&word, data + run, 8);
-      // Below 80 each, so no byte carries into the next; 60 more sets bit 7 from 20 on.
-      if ((word & kHigh) != 0 || ((word + kToPrintable) & kHigh) != kHigh) break;
-    }
-    if (run == size || !kTextBytes[data[run]]) break;
-    ++run;
+constexpr uint32_t kChunk = 64;
+
+// True when all kChunk bytes are text. No early exit, so the compiler can test many
+// bytes at once.
+bool ChunkIsText(const uint8_t* p) {
+  uint8_t bad = 0;
+  for (uint32_t i = 0; i < kChunk; ++i) {
+    const uint8_t b = p[i];
+    bad |= uint8_t((b >= 0x80) | ((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r')));
   }
+  return bad == 0;
+}
+
+// Length of the run of text bytes at the start of data: whole chunks while they are
+// text, then byte by byte up to the first byte that is not.
+uint32_t TextRun(const uint8_t* data, uint32_t size) {
+  uint32_t run = 0;
+  while (size - run >= kChunk && ChunkIsText(data + run)) run += kChunk;
+  while (run < size && kTextBytes[data[run]]) ++run;
   return run;
 }
 
