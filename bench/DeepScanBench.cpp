@@ -151,13 +151,13 @@ PassResult RunOnePass(const std::vector<u8>& image, u64 sectors) {
   ScanStats stats;
   PassResult result;
   if (reader.Begin_ScanFS() != 0) return result;
-  Clock::duration scanTime{};
+  // The image is in memory: the loop does nothing but scan, so it is timed whole.
+  const auto t0 = Clock::now();
   for (u64 first = 0; first < sectors; first += kChunkSectors) {
     const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
-    const auto t0 = Clock::now();
     reader.ScanSectors(&stats, first, image.data() + first * kSector, count);
-    scanTime += Clock::now() - t0;
   }
+  const Clock::duration scanTime = Clock::now() - t0;
   reader.End_ScanFS();
   result.seconds = std::chrono::duration<double>(scanTime).count();
   result.hits = stats.counts[kStatDeepScanHits];

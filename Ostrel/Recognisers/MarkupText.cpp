@@ -73,10 +73,11 @@ int64_t MarkupText::FindBefore(uint32_t from, uint32_t end, uint16_t wanted, uin
 int64_t MarkupText::FindText(uint32_t from, uint32_t startEnd, std::string_view ascii, bool ignoreCase) const {
   if (ascii.empty()) return -1;
   const auto first = static_cast<uint8_t>(ascii[0]);
-  const bool jump = !m_bUtf16 && !HasCase(first, ignoreCase);
-  for (uint32_t i = from; i < startEnd && i < m_nLength; ++i) {
+  const bool jump = !HasCase(first, ignoreCase);
+  const uint32_t end = std::min(startEnd, m_nLength);
+  for (uint32_t i = from; i < end; ++i) {
     if (jump) {
-      i = NextByte(i, std::min(startEnd, m_nLength), first);
+      i = NextChar(i, end, first);
       if (i == UINT32_MAX) return -1;
     }
     if (SameChar(At(i), ascii[0], ignoreCase) && MatchesAt(i, ascii, ignoreCase)) return i;
@@ -87,22 +88,34 @@ int64_t MarkupText::FindText(uint32_t from, uint32_t startEnd, std::string_view 
 int64_t MarkupText::FindBytes(uint32_t from, uint32_t startEnd, const uint8_t* bytes, uint32_t count) const {
   const uint32_t chars = count / UnitBytes();
   if (chars == 0) return -1;
+  const uint16_t first = m_bUtf16 ? static_cast<uint16_t>(bytes[0] | bytes[1] << 8) : bytes[0];
   const uint32_t end = std::min(startEnd, m_nLength);
-  for (uint32_t i = from; i < end && chars <= m_nLength - i; ++i) {
-    if (!m_bUtf16) {
-      i = NextByte(i, end, bytes[0]);
-      if (i == UINT32_MAX || chars > m_nLength - i) return -1;
-    }
-    const uint8_t* here = BytesAt(i);
-    if (here[0] == bytes[0] && std::memcmp(here, bytes, count) == 0) return i;
+  for (uint32_t i = from; i < end; ++i) {
+    i = NextChar(i, end, first);
+    if (i == UINT32_MAX || chars > m_nLength - i) return -1;
+    if (std::memcmp(BytesAt(i), bytes, count) == 0) return i;
   }
   return -1;
 }
 
-uint32_t MarkupText::NextByte(uint32_t from, uint32_t end, uint8_t value) const {
-  if (from >= end) return UINT32_MAX;
-  const void* hit = std::memchr(m_pBytes + from, value, end - from);
-  return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - m_pBytes) : UINT32_MAX;
+uint32_t MarkupText::NextChar(uint32_t from, uint32_t end, uint16_t value) const {
+  if (!m_bUtf16) {
+    if (from >= end || value > 0xFF) return UINT32_MAX;
+    const void* hit = std::memchr(m_pBytes + from, value, end - from);
+    return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - m_pBytes) : UINT32_MAX;
+  }
+  // Jump to copies of the low byte; only those at a unit's start with the right high
+  // byte count.
+  const auto low = static_cast<uint8_t>(value);
+  const uint64_t last = uint64_t(end) * 2;
+  for (uint64_t at = uint64_t(from) * 2; at < last;) {
+    const void* hit = std::memchr(m_pBytes + at, low, last - at);
+    if (!hit) return UINT32_MAX;
+    at = static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - m_pBytes);
+    if (at % 2 == 0 && m_pBytes[at + 1] == value >> 8) return static_cast<uint32_t>(at / 2);
+    ++at;
+  }
+  return UINT32_MAX;
 }
 
 std::string MarkupText::ToUtf8(uint32_t from, uint32_t count) const {

@@ -50,9 +50,9 @@ class MarkupText {
   std::string ToUtf8(uint32_t from, uint32_t count) const;
 
  private:
-  // 8-bit text only: index of the first byte value at from <= index < end, else
+  // Index of the first character c at from <= index < end (end within the text), else
   // UINT32_MAX.
-  uint32_t NextByte(uint32_t from, uint32_t end, uint8_t value) const;
+  uint32_t NextChar(uint32_t from, uint32_t end, uint16_t c) const;
 
   const uint8_t* m_pBytes;
   uint32_t m_nLength;
