@@ -32,7 +32,8 @@ TEST(MarkupText, SearchesFindWholeCharactersOnly) {
   EXPECT_EQ(w.FindBefore(0, 100, '>', 'x'), 10);
   EXPECT_EQ(w.FindBefore(11, 100, '>', 'x'), -1);  // "x" comes first
 
-  const MarkupText n = Text("ab<c </b> </B>", false);
+  const std::string narrow = "ab<c </b> </B>";
+  const MarkupText n = Text(narrow, false);
   EXPECT_EQ(n.FindText(0, 100, "</b>", true), 5);
   EXPECT_EQ(n.FindText(6, 100, "</b>", true), 10);
   EXPECT_EQ(n.FindBytes(6, 100, reinterpret_cast<const uint8_t*>("</b>"), 4), -1);
