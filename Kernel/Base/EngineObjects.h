@@ -13,14 +13,20 @@
 #pragma once
 
 class IProgress;
+class KDeviceRegistry;
 class KFileSystemRegistry;
+class KDeviceList;
 
 class EngineObjects {
  public:
   static void Create();
   static void Destroy();
 
-  static IProgress& NullProgress();
+  static IProgress& NullProgress();  // 1
+  // Destroying it deletes every device still registered.
+  static KDeviceRegistry& DeviceRegistry();  // 2
   // Destroying it deletes every reader still registered.
-  static KFileSystemRegistry& FileSystemRegistry();
+  static KFileSystemRegistry& FileSystemRegistry();  // 3
+  // Destroying it deletes every volume, and with it the volume's device.
+  static KDeviceList& DeviceList();  // 6
 };

@@ -65,6 +65,12 @@ class KRawFileSystem final : public IFileSystem {
     FileNode* node;
     int typeIndex;
   };
+  // A file found in the chunk being scanned, before open sizes are settled.
+  struct ChunkHit {
+    u64 start;
+    FileNode* node;
+    int typeIndex;
+  };
 
   void ResetDescription(u64 totalSectors);
   FileNode* MakeNode(const std::string& name, int nameRoom);
@@ -75,6 +81,8 @@ class KRawFileSystem final : public IFileSystem {
   // The limits of type typeIndex; false when the type gives none.
   bool AskSizeLimits(int typeIndex, RawSizeLimits* out);
   void SizePendingHitsEndedBy(u64 nextStart);
+  // Ends open files by the chunk's hits in sector order, whichever type found them.
+  void SettleChunkHits();
   void SizePendingHitsAtEnd(u64 totalSectors);
   void NameTypeFolders();
   void ResetForLoad();
@@ -96,4 +104,5 @@ class KRawFileSystem final : public IFileSystem {
   // with room for their final names.
   std::vector<FileNode*> m_TypeFolders;
   KRawFoundFileList m_FoundFiles;
+  std::vector<ChunkHit> m_ChunkHits;
 };

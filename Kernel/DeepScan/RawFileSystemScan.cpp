@@ -108,13 +108,33 @@ int KRawFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
   block.sectorSize = static_cast<u32>(m_nBytesPerSector);
   block.volume = m_pVolume;
 
+  m_ChunkHits.clear();
   const int typeCount = m_Registry.GetTypeCount();
   for (int i = 0; i < typeCount; ++i) {
     RawFileTypeInfo info;
     if (!m_Registry.GetTypeInfo(i, &info) || !info.selected || !info.type) continue;
     ScanWithType(i, info, block, stats);
   }
+  SettleChunkHits();
   return kernel::kResultSuccess;
+}
+
+void KRawFileSystem::SettleChunkHits() {
+  // Types report one after another, so a later type may have found a file that starts
+  // before one an earlier type found: an open file ends where the next file on the
+  // medium begins, not where the next report points.
+  std::stable_sort(m_ChunkHits.begin(), m_ChunkHits.end(),
+                   [](const ChunkHit& a, const ChunkHit& b) { return a.start < b.start; });
+  for (const ChunkHit& hit : m_ChunkHits) {
+    SizePendingHitsEndedBy(hit.start);
+    if (hit.node && hit.node->size == 0) {
+      try {
+        m_PendingHits.push_back(PendingHit{hit.node, hit.typeIndex});
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  m_ChunkHits.clear();
 }
 
 void KRawFileSystem::ScanWithType(int typeIndex, const RawFileTypeInfo& info, const RawScanBlock& block,
@@ -127,18 +147,15 @@ void KRawFileSystem::ScanWithType(int typeIndex, const RawFileTypeInfo& info, co
   for (int k = 0; k < found; ++k) {
     RawFoundFile hit{};
     m_FoundFiles.GetAt(k, &hit);
-    SizePendingHitsEndedBy(hit.startSector);
 
     if (count < INT_MAX) ++count;
     ++m_Info.fileCount;
     if (stats) ++stats->counts[kStatDeepScanHits];
 
     FileNode* node = MakeHitNode(info, count, hit);
-    if (node && node->size == 0) {
-      try {
-        m_PendingHits.push_back(PendingHit{node, typeIndex});
-      } catch (const std::bad_alloc&) {
-      }
+    try {
+      m_ChunkHits.push_back(ChunkHit{hit.startSector, node, typeIndex});
+    } catch (const std::bad_alloc&) {
     }
   }
   m_Registry.SetFoundCount(typeIndex, count);

@@ -1,17 +1,20 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 
 #include "Kernel/DeepScan/RawFileSystemCreator.h"
+#include "Kernel/Disc/DiscRegister.h"
+#include "Kernel/Fat/FatRegister.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/Iso/IsoRegister.h"
+#include "Kernel/Udf/UdfRegister.h"
 
 namespace {
 
 // Each reader is made with new (std::nothrow); until a reader's class is part of the
 // engine its row makes nothing, and callers pass the type over.
 
-IFileSystem* CreateFatReader() { return nullptr; }
+IFileSystem* CreateFatReader() { return CreateFatFileSystem(); }
 
-IFileSystem* CreateDiscReader() { return nullptr; }
+IFileSystem* CreateDiscReader() { return CreateCdDiscFileSystem(); }
 
 // An ISO reader for ISO9660 (Joliet flag 0).
 IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
@@ -19,7 +22,7 @@ IFileSystem* CreateIsoReader() { return CreateIso9660FileSystem(); }
 // An ISO reader for Joliet (Joliet flag 1).
 IFileSystem* CreateJolietReader() { return CreateJolietFileSystem(); }
 
-IFileSystem* CreateUdfReader() { return nullptr; }
+IFileSystem* CreateUdfReader() { return CreateUdfFileSystem(); }
 
 IFileSystem* CreateDeepScanReader() { return CreateRawFileSystem(); }
 

@@ -4,6 +4,11 @@
 #include <new>
 
 // Recogniser headers go here, one per line.
+#include "Engines/Asf/AsfProxies.h"
+#include "Engines/Ole/OleProxies.h"
+#include "Engines/Tiff/KOrfFileType.h"
+#include "Engines/Tiff/TiffProxies.h"
+#include "Engines/Zip/ZipProxies.h"
 #include "Recognisers/StreamingCreators.h"
 #include "Recognisers/WalkCreators.h"
 
@@ -19,13 +24,29 @@ IRawFileType* Create() {
 //     &Create<KGIFFileType>,
 // Only recognisers that really scan belong here: the factory offers every line.
 constexpr RawFileTypeCreator kCreators[] = {
+    &Create<KTIFFFileType>,
+    &Create<KNEFFileType>,
+    &Create<KPEFFileType>,
+    &Create<KSRFFileType>,
+    &Create<KDCRFileType>,
     &CreateMRWFileType,
     &CreateCRWFileType,
     &CreateRAFFileType,
     &CreateRDCFileType,
     &CreateX3FFileType,
     &CreateXCFFileType,
+    &Create<KCR2FileType>,
+    &Create<KOrfFileType>,
     &CreateCAMFileType,
+    &Create<KWordFileType>,
+    &Create<KExcelFileType>,
+    &Create<KPowerPointFileType>,
+    &Create<KVisioFileType>,
+    &Create<KProjectFileType>,
+    &Create<KPublisherFileType>,
+    &Create<KASFFilesFileType>,
+    &Create<KWMAFileType>,
+    &Create<KWMVFileType>,
     &CreateMP3FileType,
     &CreateWAVFileType,
     &CreateAVIFileType,
@@ -55,6 +76,14 @@ constexpr RawFileTypeCreator kCreators[] = {
     &CreateZIPFileType,
     &CreateRARFileType,
     &CreateCABFileType,
+    &Create<KDOCXFileType>,
+    &Create<KXLSXFileType>,
+    &Create<KPPTXFileType>,
+    &Create<KODTFileType>,
+    &Create<KODSFileType>,
+    &Create<KODPFileType>,
+    &Create<KODGFileType>,
+    &Create<KODBFileType>,
     &Create3GPFileType,
     &CreateM4AFileType,
     &CreateMP4FileType,

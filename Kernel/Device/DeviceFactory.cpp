@@ -1,0 +1,23 @@
+#include "Kernel/Device/DeviceFactory.h"
+
+#include <new>
+
+#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Base/Trace.h"
+#include "Kernel/Base/Utilities.h"
+#include "Kernel/Device/CdRomDevice.h"
+#include "Kernel/Device/DeviceRegistry.h"
+
+IDevice* KDeviceFactory::CreateDevice() {
+  int version = GetWindowsVersion();
+  if (version != 1 && version != 2) return nullptr;
+  IDevice* device = new (std::nothrow) KCdRomDevice;
+  if (!device) return nullptr;
+  EngineObjects::DeviceRegistry().AddDevice(device);
+  return device;
+}
+
+int KDeviceFactory::DestroyDevice(IDevice* device) {
+  TracePrint("%s:%p\n", "DestroyDevice", static_cast<void*>(device));
+  return EngineObjects::DeviceRegistry().RemoveDevice(device);
+}

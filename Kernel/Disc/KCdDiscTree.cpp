@@ -1,0 +1,76 @@
+// The joined tree: the disc object's records, with every reader's tree grafted under
+// its track folder or the drive's root, then compacted.
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Kernel/Base/Result.h"
+#include "Kernel/Disc/KCdDiscFileSystem.h"
+#include "Kernel/FileTree/DirTreeBuilder.h"
+#include "Kernel/FileTree/FileTree.h"
+
+using namespace kernel;
+
+TreeNode* KCdDiscFileSystem::FindNodeByKey(KFileTree* tree, TreeNode* start, i32 key) const {
+  if (!tree || !start) return nullptr;
+  auto ours = [this](const TreeNode* node) { return node && node->node && node->node->owner == this; };
+  // Children still to look at, depth first; bounded by the tree's node count so that
+  // looping links cannot hold the search.
+  std::vector<TreeNode*> cursors{start->firstChild};
+  u64 visited = 0;
+  const u64 limit = tree->GetNodeCount();
+  while (!cursors.empty()) {
+    TreeNode* node = cursors.back();
+    if (!node) {
+      cursors.pop_back();
+      continue;
+    }
+    cursors.back() = node->nextSibling;
+    if (++visited > limit) return nullptr;
+    if (!ours(node)) continue;
+    if (GetTrackKey(node->node) == key) return node;
+    if (ours(node->firstChild)) cursors.push_back(node->firstChild);
+  }
+  return nullptr;
+}
+
+int KCdDiscFileSystem::BuildTree(KFileTree* tree) {
+  if (!tree) return kResultInvalidParameter;
+  KDirTreeBuilder builder;
+  const int result = builder.Build(&m_Table, tree, this, 0);
+  if (result != kResultSuccess) return result;
+
+  for (const ReaderEntry& entry : m_Readers) {
+    if (!tree->GetRoot()) break;
+    KFileTree* subTree = new (std::nothrow) KFileTree();
+    if (!subTree) continue;
+    try {
+      m_SubTrees.push_back(subTree);
+    } catch (const std::bad_alloc&) {
+      delete subTree;
+      continue;
+    }
+    WithRelay(entry.reader, [&](IFileSystem* r) { return r->BuildTree(subTree); });
+
+    // A reader whose pruned tree is empty is not grafted.
+    TreeNode* subRoot = subTree->GetRoot();
+    if (!subRoot || !subRoot->firstChild || !subRoot->node) continue;
+    int count = 0;
+    entry.reader->GetFsCount(&count);
+    subRoot->node->status |= static_cast<u16>(entry.sourceFlag);
+    subRoot->node->attributes |= kNodeAttrReaderRoot;
+
+    TreeNode* target = count > 0 ? tree->GetRoot()
+                                 : FindNodeByKey(tree, tree->GetRoot(), entry.trackIndex);
+    if (target) tree->GraftTree(target, subTree);
+  }
+
+  // Two filtered copies drop every folder left empty (the empty "Lost Files", a
+  // track folder no reader filled) and give the siblings back their order.
+  std::unique_ptr<KFileTree> compact(new (std::nothrow) KFileTree());
+  if (compact && compact->CopyFiltered(tree, nullptr)) {
+    tree->Clear();
+    tree->CopyFiltered(compact.get(), nullptr);
+  }
+  return result;
+}

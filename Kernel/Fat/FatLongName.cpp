@@ -1,0 +1,82 @@
+#include "Kernel/Fat/FatLongName.h"
+
+#include <algorithm>
+
+#include "Kernel/Fat/FatBytes.h"
+
+namespace fat {
+
+namespace {
+
+void AppendUtf8(u32 cp, std::string* out) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (cp >> 18));
+    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+bool Ucs2ToUtf8(const char16_t* units, size_t count, size_t maxBytes, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < count && units[i] != 0; ++i) {
+    const char16_t u = units[i];
+    if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+      AppendUtf8(0x10000 + ((u32{u} - 0xD800) << 10) + (u32{units[i + 1]} - 0xDC00), out);
+      ++i;
+    } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+      *out += '_';
+    } else {
+      AppendUtf8(u, out);
+    }
+    if (out->size() > maxBytes) {
+      out->clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+void FatLongNameState::Clear() {
+  previousFirstByte = 0;
+  partCount = 0;
+  std::fill(std::begin(slots), std::end(slots), u'\0');
+}
+
+void FatLongNameState::AddPart(const FatDirEntry& part) {
+  const u8 first = part.FirstByte();
+  if ((first == kDeletedMark) != (previousFirstByte == kDeletedMark)) partCount = 0;
+  if (partCount >= kLongNameMaxParts || partCount < 0) partCount = 0;
+  char16_t* slot = slots + partCount * kLongNamePartChars;
+  for (int k = 0; k < kLongNamePartChars; ++k) {
+    slot[kLongNamePartChars - 1 - k] = ReadLe16(part.Bytes() + kLongNameCharOffsets[k]);
+  }
+  ++partCount;
+  previousFirstByte = first;
+}
+
+std::string FatLongNameState::GatheredName() const {
+  std::string name;
+  if (partCount <= 0 || partCount > kLongNameMaxParts) return name;
+  const int units = partCount * kLongNamePartChars;
+  char16_t ordered[kLongNameSlotUnits];
+  for (int i = 0; i < units; ++i) ordered[i] = slots[units - 1 - i];
+  Ucs2ToUtf8(ordered, static_cast<size_t>(units), kMaxNameBytes, &name);
+  return name;
+}
+
+}  // namespace fat

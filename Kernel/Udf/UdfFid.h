@@ -1,0 +1,35 @@
+// File identifier descriptors (257): the entries of a directory, one after the
+// other, each 38 + L_IU + L_FI bytes rounded up to a multiple of 4.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "Kernel/Base/Types.h"
+
+namespace udf {
+
+struct UdfFid {
+  u32 tagLocation = 0;
+  u8 characteristics = 0;
+  u32 icbLength = 0;
+  u32 icbBlock = 0;
+  // The identifier's d-string (compression id first) and its length L_FI.
+  const u8* identifier = nullptr;
+  u32 identifierLength = 0;
+  // The descriptor's length with its padding: where the next one starts.
+  u32 length = 0;
+
+  bool IsDirectory() const;
+  bool IsDeleted() const;
+  bool IsParent() const;
+  // The decoded identifier; "" for an identifier of length 0.
+  void DecodeName(std::string* out) const;
+};
+
+// Parses the descriptor at the start of bytes: it must be sound (tag checksum,
+// version, CRC within bytes), of identifier 257, and its fixed part, implementation
+// use and identifier must lie within bytes. 1 or 0.
+int ParseFid(std::span<const u8> bytes, UdfFid* out);
+
+}  // namespace udf

@@ -1,0 +1,63 @@
+// What the Full Scan keeps of the sectors it sieves: the file entries it accepted,
+// the sectors that start a run of file identifier descriptors, and the votes for
+// where the partition starts.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "Kernel/Base/Types.h"
+#include "Kernel/Stream/KExtentList.h"
+
+// One accepted file entry.
+struct UdfFoundEntry {
+  // Its data lies inside the entry and begins with a sound identifier descriptor.
+  i32 embeddedDir = 0;
+  // Its data lies inside the entry and is not such a directory.
+  i32 embeddedFile = 0;
+  // Read as a directory, or picked for a descriptor.
+  i32 used = 0;
+  // Its position in data-start order once the rebuild has sorted the entries.
+  i32 index = 0;
+  u32 tagLocation = 0;  // the entry's logical block
+  u32 ownSector = 0;    // where it was found
+  // The logical block of its first run; its own sector when the data is embedded;
+  // 0xFFFFFFFF when it has neither.
+  u32 dataStart = 0xFFFFFFFFu;
+  u64 modified = 0;  // 100 ns units since 1601, no time-zone conversion
+  u64 size = 0;      // the information length
+  KExtentList extents;
+
+  // The rebuild's own bookkeeping: the entry's position among the entries ordered
+  // by own sector, and the number of the root it is (0: not a root).
+  u32 ownPosition = 0;
+  u32 rootNumber = 0;
+};
+
+// A sector whose first bytes are identifier descriptors.
+struct UdfFidRun {
+  u32 sector = 0;    // absolute
+  u32 icbBlock = 0;  // the ICB block of the first descriptor: normally the parent
+  u32 embedded = 0;  // 1 when the descriptors lie inside a file entry
+};
+
+struct UdfPartitionVote {
+  u32 candidate = 0;  // a sector number minus the tag location of a descriptor there
+  u32 votes = 0;
+};
+
+// The votes in the order their candidates first appeared, with a hashed index so
+// that each vote costs the same however many candidates there are.
+class UdfVoteTally {
+ public:
+  // Adds one vote for candidate. false when memory runs out.
+  bool Vote(u32 candidate);
+  // The candidate with the most votes, the earliest on a tie; 0 without votes.
+  u32 Winner() const;
+  const std::vector<UdfPartitionVote>& Votes() const { return m_Votes; }
+  void Clear();
+
+ private:
+  std::vector<UdfPartitionVote> m_Votes;
+  std::unordered_map<u32, size_t> m_Positions;
+};

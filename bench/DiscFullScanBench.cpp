@@ -1,0 +1,208 @@
+// The whole Full Scan pass through the disc object, as the scanning dialog and the
+// main window run it: Begin_ScanFS, the medium read through a volume in chunks of 16
+// sectors and handed to ScanSectors, End_ScanFS, the listing and the joined tree.
+//
+//   disc_fullscan_bench [image [megabytes]]
+//
+// Without an image, one is made in the temporary folder: an ISO9660 + Joliet image
+// from genisoimage (a few thousand files in nested folders), extended with sparse
+// filler to the given size (default 700 MiB), and removed afterwards. The readers are
+// those the engine's factory can make in this build; their type ids are printed.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Kernel/Disc/KCdDiscFileSystem.h"
+#include "Kernel/FileSystem/KFileSystemFactory.h"
+#include "Kernel/FileTree/FileTree.h"
+#include "Kernel/Volume/VolumeIO.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr u32 kSector = 2048;
+constexpr u32 kChunkSectors = 16;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A volume over an image file of 2048-byte sectors holding one data track.
+class ImageVolume : public IVolumeIO {
+ public:
+  explicit ImageVolume(int fd, u64 sectors) : m_fd(fd), m_sectors(sectors) {}
+  int ReadSectors(u64 first, void* buffer, u32 count) noexcept override {
+    const size_t bytes = size_t{count} * kSector;
+    const ssize_t got = pread(m_fd, buffer, bytes, static_cast<off_t>(first * kSector));
+    return got == static_cast<ssize_t>(bytes) ? 0 : 1117;
+  }
+  int GetDeviceType(int* out) override {
+    *out = 4;
+    return 0;
+  }
+  int GetVolumeType(int* out) override {
+    *out = 256;
+    return 0;
+  }
+  int GetGeometry(VolumeGeometry* out) override {
+    *out = VolumeGeometry{};
+    out->bytesPerSector = kSector;
+    out->totalSectors = m_sectors;
+    out->total512Units = m_sectors * 4;
+    return 0;
+  }
+  int GetDescription(std::string* out) override {
+    *out = "Benchmark Image";
+    return 0;
+  }
+  int Reserved6() override { return 0; }
+  int GetIndex() override { return 0; }
+  int GetName(std::string* out) override {
+    *out = "B:";
+    return 0;
+  }
+  int Open(const DeviceRecord*, int) override { return 1; }
+  int ReadRawSectors(u64, void*, u32) override { return 1627; }
+  int GetTrackCount() override { return 1; }
+  int GetTrackInfo(int index, i64* start, i64* length, int* isAudio) override {
+    if (index != 0) return 0;
+    *start = 0;
+    *length = static_cast<i64>(m_sectors);
+    *isAudio = 0;
+    return 1;
+  }
+  int GetTotalBytes(i64* out) override {
+    *out = static_cast<i64>(m_sectors * kSector);
+    return 1;
+  }
+
+ private:
+  int m_fd;
+  u64 m_sectors;
+};
+
+std::string MakeImage(const std::filesystem::path& folder, u64 megabytes) {
+  const auto source = folder / "src";
+  for (int d = 0; d < 60; ++d) {
+    const auto dir = source / ("DIR" + std::to_string(d)) / ("SUB" + std::to_string(d % 7));
+    std::filesystem::create_directories(dir);
+    for (int f = 0; f < 50; ++f) {
+      std::ofstream out(dir / ("File number " + std::to_string(f) + ".txt"));
+      out << std::string(static_cast<size_t>(100 + 37 * f), static_cast<char>('a' + f % 26));
+    }
+  }
+  const std::string image = (folder / "bench.iso").string();
+  const std::string command = "genisoimage -quiet -input-charset utf-8 -J -joliet-long -o '" +
+                              image + "' '" + source.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) std::printf("genisoimage failed: the image is filler only\n");
+  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
+    std::perror("image");
+    std::exit(1);
+  }
+  close(fd);
+  return image;
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+int CountTree(const TreeNode* node) {
+  int n = 0;
+  std::vector<const TreeNode*> pending{node};
+  while (!pending.empty()) {
+    const TreeNode* t = pending.back();
+    pending.pop_back();
+    ++n;
+    for (const TreeNode* c = t->firstChild; c; c = c->nextSibling) pending.push_back(c);
+  }
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const u64 megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 700;
+  const bool made = argc < 2;
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("disc-bench-" + std::to_string(getpid()));
+  const std::string image = made ? MakeImage(folder, megabytes) : argv[1];
+
+  const int fd = open(image.c_str(), O_RDONLY);
+  struct stat info{};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    std::perror(image.c_str());
+    return 1;
+  }
+  const u64 sectors = static_cast<u64>(info.st_size) / kSector;
+  ImageVolume volume(fd, sectors);
+
+  KFileSystemFactory factory;
+  auto* disc = static_cast<KCdDiscFileSystem*>(factory.CreateFileSystem(8));
+  if (!disc) {
+    std::printf("the disc object cannot be made\n");
+    return 1;
+  }
+  disc->SetVolume(&volume);
+
+  const auto t0 = Clock::now();
+  disc->Begin_ScanFS();
+  std::printf("image %s, %" PRIu64 " MiB; Full Scan readers:", image.c_str(),
+              sectors * kSector >> 20);
+  for (const auto& entry : disc->GetReaders()) std::printf(" %d", entry.typeId);
+  std::printf("\n");
+
+  ScanStats stats;
+  std::vector<u8> chunk(kChunkSectors * kSector);
+  Clock::duration readTime{};
+  const auto passStart = Clock::now();
+  for (u64 first = 0; first < sectors; first += kChunkSectors) {
+    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
+    const auto r0 = Clock::now();
+    if (volume.ReadSectors(first, chunk.data(), count) != 0) std::memset(chunk.data(), 0, chunk.size());
+    readTime += Clock::now() - r0;
+    disc->ScanSectors(&stats, first, chunk.data(), count);
+  }
+  const auto passEnd = Clock::now();
+  disc->End_ScanFS();
+  const auto t1 = Clock::now();
+  disc->BuildFileList(0);
+  const auto t2 = Clock::now();
+  KFileTree tree;
+  disc->BuildTree(&tree);
+  const auto t3 = Clock::now();
+
+  const double pass = Seconds(passEnd - passStart);
+  const double mib = static_cast<double>(sectors) * kSector / (1024.0 * 1024.0);
+  std::printf("sector pass        %9.3f s  %12.0f sectors/s  %8.1f MB/s  (reads %.3f s)\n", pass,
+              static_cast<double>(sectors) / pass, mib / pass, Seconds(readTime));
+  std::printf("End_ScanFS         %9.3f s\n", Seconds(t1 - passEnd));
+  std::printf("BuildFileList      %9.3f s\n", Seconds(t2 - t1));
+  std::printf("BuildTree          %9.3f s  (%d tree nodes)\n", Seconds(t3 - t2),
+              tree.GetRoot() ? CountTree(tree.GetRoot()) : 0);
+  const double whole = Seconds(t3 - t0);
+  std::printf("whole Full Scan    %9.3f s  %12.0f sectors/s  %8.1f MB/s\n", whole,
+              static_cast<double>(sectors) / whole, mib / whole);
+  std::printf("counts: FAT files %u, Deep Scan %u, ISO9660/Joliet records %u, UDF %u\n",
+              stats.counts[kStatFatFiles], stats.counts[kStatDeepScanHits],
+              stats.counts[kStatIsoRecords], stats.counts[kStatUdfEntries]);
+  std::printf("peak memory        %ld KiB\n", PeakKilobytes());
+
+  tree.Clear();
+  factory.DestroyAll();
+  close(fd);
+  if (made) std::filesystem::remove_all(folder);
+  return 0;
+}

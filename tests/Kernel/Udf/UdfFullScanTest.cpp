@@ -1,0 +1,371 @@
+// The Full Scan over real media and damaged copies of them: what the sieve keeps,
+// the trees rebuilt from it, and the files written out, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileTree/FileTree.h"
+#include "Kernel/Udf/KUdfFileSystem.h"
+#include "Kernel/Udf/UdfFullScanRecords.h"
+#include "Kernel/Udf/UdfTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScratchDir;
+using udftest::SourceTree;
+using udftest::UdfImageVolume;
+
+constexpr u32 kStep = KUdfFileSystem::kRootIdStep;
+
+struct Scan {
+  explicit Scan(const fs::path& image) : volume(image.string()) { reader.SetVolume(&volume); }
+  void Quick() {
+    reader.BuildFileList(1);
+    reader.BuildTree(&tree);
+  }
+  void Full(u32 chunk = 16) {
+    udftest::RunFullScan(&reader, &volume, chunk);
+    reader.BuildFileList(0);
+    reader.BuildTree(&tree);
+  }
+  UdfImageVolume volume;
+  KUdfFileSystem reader;
+  KFileTree tree;
+};
+
+// The files below prefix ("$Root1/"), by their path below it, written out.
+std::map<std::string, std::vector<u8>> RecoveredBelow(Scan* scan, const ScratchDir& dir,
+                                                      const std::string& prefix) {
+  std::map<std::string, std::vector<u8>> below;
+  for (const auto& [path, bytes] : udftest::RecoverTree(&scan->reader, scan->tree, dir / "out")) {
+    if (path.compare(0, prefix.size(), prefix) == 0) below[path.substr(prefix.size())] = bytes;
+  }
+  fs::remove_all(dir / "out");
+  return below;
+}
+
+std::map<std::string, std::vector<u8>> NonEmptyFiles(const SourceTree& source) {
+  std::map<std::string, std::vector<u8>> files;
+  for (const auto& [path, bytes] : source.files) {
+    if (!bytes.empty()) files[path] = bytes;
+  }
+  return files;
+}
+
+// The contents of the files in "Lost Files" named UDF_Recovered_File%d.
+std::vector<std::vector<u8>> RecoveredLostFiles(Scan* scan, const ScratchDir& dir) {
+  std::vector<std::vector<u8>> contents;
+  for (const auto& [path, bytes] : RecoveredBelow(scan, dir, "Lost Files/")) {
+    if (path.rfind("UDF_Recovered_File", 0) == 0) contents.push_back(bytes);
+  }
+  return contents;
+}
+
+bool Contains(const std::vector<std::vector<u8>>& list, const std::vector<u8>& bytes) {
+  return std::find(list.begin(), list.end(), bytes) != list.end();
+}
+
+TEST(UdfFullScan, RebuildsAGenisoimageBridgeWhateverTheChunkSize) {
+  const fs::path image = udftest::SharedGenisoImage();
+  if (image.empty()) GTEST_SKIP() << "genisoimage missing";
+  const SourceTree source = udftest::SampleTree();
+  for (u32 chunk : {1u, 16u, 512u}) {
+    SCOPED_TRACE(chunk);
+    ScratchDir dir;
+    Scan scan(image);
+    scan.Full(chunk);
+    int count = 0;
+    EXPECT_EQ(scan.reader.GetFsCount(&count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(scan.reader.GetTable()->GetAt(0)->name, "UDF file system");
+    EXPECT_EQ(scan.reader.GetPartitionStart(), scan.reader.GetVotedStart());
+    EXPECT_EQ(RecoveredBelow(&scan, dir, "$Root1/"), NonEmptyFiles(source));
+
+    // $Root1 carries the root entry's tag location in the first root's id range, and
+    // the entry lies there in the partition.
+    const auto paths = udftest::TreePaths(scan.tree);
+    ASSERT_TRUE(paths.count("$Root1"));
+    const u32 rootBlock = paths.at("$Root1")->node->id - kStep;
+    ASSERT_LT(rootBlock, kStep);
+    const std::vector<u8> entry =
+        udftest::ReadImageSector(image, scan.reader.GetPartitionStart() + rootBlock);
+    EXPECT_EQ(entry[0] | entry[1] << 8, 261);
+    EXPECT_EQ(u32(entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24), rootBlock);
+
+    // The empty folder's descriptors are a single parent entry: no run, so its entry
+    // is listed as a lost file of the directory's size.
+    const auto lost = RecoveredLostFiles(&scan, dir);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].size(), 40u);
+  }
+}
+
+class UdfFullScanOfGenerated : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UdfFullScanOfGenerated, RebuildsTheTreeAndRecoversEveryFile) {
+  const SourceTree source = udftest::SampleTree();
+  ScratchDir dir;
+  const fs::path image = udftest::SharedGeneratedImage(GetParam());
+  ASSERT_FALSE(image.empty());
+  Scan scan(image);
+  scan.Full();
+  EXPECT_EQ(scan.reader.GetPartitionStart(), 257u);
+  EXPECT_EQ(RecoveredBelow(&scan, dir, "$Root1/"), NonEmptyFiles(source));
+  EXPECT_FALSE(udftest::TreePaths(scan.tree).count("$Root2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, UdfFullScanOfGenerated,
+                         ::testing::Values("--vat 200 --lead-in 450 --fragment",
+                                           "--vat 150 --fragment", "--vat 200 --efe --embed 1200",
+                                           "--vat none --embed 600"));
+
+// Damaged copies of a plain volume: the Quick Scan loses everything below the
+// damage, the Full Scan rebuilds what the sectors still hold.
+TEST(UdfFullScan, RebuildsWhatTheQuickScanLosesToDamage) {
+  const SourceTree source = udftest::SampleTree();
+  const fs::path base = udftest::SharedGeneratedImage("--vat none --fragment");
+  ASSERT_FALSE(base.empty());
+  const auto manifest = udftest::ReadManifest(base);
+  const struct {
+    const char* what;
+    std::vector<u64> sectors;
+  } cases[] = {
+      {"anchor", {256}},
+      {"file set descriptor", udftest::ManifestSectors(manifest, "fsd", "/")},
+      {"both partition descriptors", {34, 50}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const fs::path image = udftest::CopyImage(base, dir / "damaged.img");
+    for (u64 sector : c.sectors) udftest::WriteImageSector(image, sector, std::vector<u8>(2048, 0));
+
+    Scan quick(image);
+    quick.Quick();
+    EXPECT_EQ(quick.reader.GetTable()->GetCount(), 2);
+
+    // Without any partition descriptor the files open at the voted start.
+    Scan full(image);
+    full.Full();
+    EXPECT_EQ(full.reader.GetPartitionStart(), 257u);
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/"), NonEmptyFiles(source));
+  }
+}
+
+TEST(UdfFullScan, GathersTheEntriesOfALostDirectory) {
+  const SourceTree source = udftest::SampleTree();
+  const fs::path base = udftest::SharedGeneratedImage("--vat none --fragment");
+  ASSERT_FALSE(base.empty());
+  ScratchDir dir;
+  const fs::path image = udftest::CopyImage(base, dir / "damaged.img");
+  // sub's descriptors are overwritten.
+  for (u64 sector : udftest::ManifestSectors(udftest::ReadManifest(image), "dirdata", "sub")) {
+    udftest::WriteImageSector(image, sector, std::vector<u8>(2048, 0xE5));
+  }
+
+  Scan quick(image);
+  quick.Quick();
+  auto quickFiles = udftest::TreeFiles(quick.tree);
+  EXPECT_TRUE(quickFiles.count("a.bin"));
+  EXPECT_FALSE(quickFiles.count("sub/hello.txt"));
+  EXPECT_FALSE(quickFiles.count("sub/deeper/big.dat"));
+
+  Scan full(image);
+  full.Full();
+  auto rebuilt = RecoveredBelow(&full, dir, "$Root1/");
+  EXPECT_EQ(rebuilt.at("a.bin"), source.files.at("a.bin"));
+  EXPECT_EQ(rebuilt.at("other/notes.txt"), source.files.at("other/notes.txt"));
+  EXPECT_FALSE(rebuilt.count("sub/hello.txt"));
+  // deeper's own descriptors survive: its files keep their names in a folder
+  // invented for the directory nobody names any more.
+  auto lost = RecoveredBelow(&full, dir, "Lost Files/");
+  bool foundBig = false;
+  for (const auto& [path, bytes] : lost) {
+    if (path.size() > 8 && path.substr(path.size() - 8) == "/big.dat") {
+      foundBig = true;
+      EXPECT_EQ(bytes, source.files.at("sub/deeper/big.dat"));
+    }
+  }
+  EXPECT_TRUE(foundBig);
+  // hello.txt's entry is named by no descriptor any more.
+  EXPECT_TRUE(Contains(RecoveredLostFiles(&full, dir), source.files.at("sub/hello.txt")));
+}
+
+TEST(UdfFullScan, ListsTheEntryOfADeletedFileAsLost) {
+  const SourceTree source = udftest::SampleTree();
+  ScratchDir dir;
+  const fs::path image = udftest::SharedGeneratedImage("--vat 200 --delete a.bin --delete big.dat");
+  ASSERT_FALSE(image.empty());
+
+  Scan quick(image);
+  quick.Quick();
+  const auto listed = udftest::TreeFiles(quick.tree);
+  EXPECT_FALSE(listed.count("a.bin"));
+  EXPECT_FALSE(listed.count("sub/deeper/big.dat"));
+  EXPECT_TRUE(listed.count("sub/deeper/small.dat"));
+
+  Scan full(image);
+  full.Full();
+  const auto rebuilt = RecoveredBelow(&full, dir, "$Root1/");
+  EXPECT_FALSE(rebuilt.count("a.bin"));
+  EXPECT_EQ(rebuilt.at("sub/deeper/small.dat"), source.files.at("sub/deeper/small.dat"));
+  const auto lost = RecoveredLostFiles(&full, dir);
+  EXPECT_TRUE(Contains(lost, source.files.at("a.bin")));
+  EXPECT_TRUE(Contains(lost, source.files.at("sub/deeper/big.dat")));
+}
+
+// With the root's descriptors gone there is no root, and every entry is lost;
+// entries at blocks 0 and 1 (the root and the first file of a write-once volume)
+// still get ids of their own, apart from the root and "Lost Files".
+TEST(UdfFullScan, ListsEveryEntryWhenNoRootSurvives) {
+  const SourceTree source = udftest::SampleTree();
+  const fs::path base = udftest::SharedGeneratedImage("--vat 200 --fragment");
+  ASSERT_FALSE(base.empty());
+  ScratchDir dir;
+  const fs::path image = udftest::CopyImage(base, dir / "rootless.img");
+  for (u64 sector : udftest::ManifestSectors(udftest::ReadManifest(image), "dirdata", "/")) {
+    udftest::WriteImageSector(image, sector, std::vector<u8>(2048, 0));
+  }
+  Scan full(image);
+  full.Full();
+  EXPECT_FALSE(udftest::TreePaths(full.tree).count("$Root1"));
+  const KFileNodeTable* table = full.reader.GetTable();
+  for (int i = 2; i < table->GetCount(); ++i) {
+    EXPECT_GT(table->GetAt(i)->id, 1u) << table->GetAt(i)->name;
+  }
+  const auto lost = RecoveredLostFiles(&full, dir);
+  for (const char* path : {"a.bin", "exact.dat", "one.txt"}) {
+    EXPECT_TRUE(Contains(lost, source.files.at(path))) << path;
+  }
+}
+
+// An older session holds an older version of every entry at the same virtual
+// blocks: the Quick Scan follows the table to the newest; the Full Scan finds both
+// roots and matches each directory's files among the entries of its own session.
+TEST(UdfFullScan, KeepsTheSessionsOfAWriteOnceVolumeApart) {
+  const SourceTree source = udftest::SampleTree();
+  std::map<std::string, std::vector<u8>> oldVersions;
+  for (const auto& [path, bytes] : source.files) {
+    const std::string text = "old version of " + path;
+    oldVersions[path] = std::vector<u8>(text.begin(), text.end());
+  }
+  // Directories in runs of their own, and directories embedded in their entries.
+  for (const char* options :
+       {"--vat 200 --old-session --fragment", "--vat 150 --old-session --efe --embed 1200"}) {
+    SCOPED_TRACE(options);
+    const fs::path image = udftest::SharedGeneratedImage(options);
+    ASSERT_FALSE(image.empty());
+    ScratchDir dir;
+
+    Scan quick(image);
+    quick.Quick();
+    EXPECT_EQ(udftest::RecoverTree(&quick.reader, quick.tree, dir / "quick"),
+              NonEmptyFiles(source));
+
+    Scan full(image);
+    full.Full();
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/"), oldVersions);
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root2/"), NonEmptyFiles(source));
+    const auto paths = udftest::TreePaths(full.tree);
+    ASSERT_TRUE(paths.count("$Root1") && paths.count("$Root2"));
+    EXPECT_EQ(paths.at("$Root1")->node->id, kStep + 0);
+    EXPECT_EQ(paths.at("$Root2")->node->id, 2 * kStep + 0);
+  }
+}
+
+// A run of descriptors whose own entry is gone (here the old session's last
+// directory) sits just before the newer root, which is embedded in its entry: the
+// walk goes past the lost run to the root's own run, so the root still opens a
+// range of its own instead of being read in the older root's.
+TEST(UdfFullScan, MeetsAnEmbeddedRootByItsOwnRunAfterALostDirectory) {
+  ScratchDir dir;
+  SourceTree source = udftest::SampleTree();
+  for (int i = 0; i < 40; ++i) {
+    source.files["zz/f" + std::to_string(100 + i)] = {static_cast<u8>('a' + i % 26)};
+  }
+  udftest::WriteSourceTree(dir / "src", source);
+  ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "two.img",
+                                          "--vat none --old-session --embed 1200"));
+  const auto manifest = udftest::ReadManifest(dir / "two.img");
+  ASSERT_TRUE(udftest::ManifestSectors(manifest, "data", "zz/f100").empty());  // embedded
+  ASSERT_EQ(udftest::ManifestSectors(manifest, "dirdata", "zz").size(), 2u);   // one a session
+  udftest::WriteImageSector(dir / "two.img", udftest::ManifestSectors(manifest, "fe", "zz").at(0),
+                            std::vector<u8>(2048, 0));
+
+  Scan full(dir / "two.img");
+  full.Full();
+  const auto newer = RecoveredBelow(&full, dir, "$Root2/");
+  EXPECT_EQ(newer, NonEmptyFiles(source));
+  const auto older = RecoveredBelow(&full, dir, "$Root1/");
+  const std::string text = "old version of a.bin";
+  EXPECT_EQ(older.at("a.bin"), std::vector<u8>(text.begin(), text.end()));
+  EXPECT_FALSE(older.count("zz/f100"));
+}
+
+// Every session of a write-once volume leaves a root. Past the roots that have id
+// ranges of their own, a root's directories are read in the last range, and no id
+// wraps round into another root's.
+TEST(UdfFullScan, GivesOnlyAsManyRootsAsIdsHoldApart) {
+  const fs::path image = udftest::SharedGeneratedImage("--vat 200 --sessions 43");
+  ASSERT_FALSE(image.empty());
+  Scan full(image);
+  full.Full();
+  const KFileNodeTable* table = full.reader.GetTable();
+  std::vector<u32> rootIds;
+  for (int i = 2; i < table->GetCount(); ++i) {
+    const FileNode* node = table->GetAt(i);
+    EXPECT_GT(node->id, 1u) << node->name;
+    if (std::string(node->name).rfind("$Root", 0) == 0) rootIds.push_back(node->id);
+  }
+  ASSERT_EQ(rootIds.size(), KUdfFileSystem::kMaxRoots);
+  for (u32 n = 1; n <= KUdfFileSystem::kMaxRoots; ++n) EXPECT_EQ(rootIds[n - 1], n * kStep);
+  ScratchDir dir;
+  const auto first = RecoveredBelow(&full, dir, "$Root1/");
+  const std::string text = "version 0 of a.bin";
+  EXPECT_EQ(first.at("a.bin"), std::vector<u8>(text.begin(), text.end()));
+}
+
+TEST(UdfFullScan, CountsEachAcceptedEntry) {
+  const fs::path image = udftest::SharedGeneratedImage("--vat none");
+  ASSERT_FALSE(image.empty());
+  UdfImageVolume volume(image.string());
+  KUdfFileSystem reader;
+  reader.SetVolume(&volume);
+  ScanStats stats;
+  reader.Begin_ScanFS();
+  std::vector<u8> chunk(16 * 2048);
+  for (u64 first = 0; first < volume.TotalSectors(); first += 16) {
+    const u32 count = static_cast<u32>(std::min<u64>(16, volume.TotalSectors() - first));
+    ASSERT_EQ(volume.ReadSectors(first, chunk.data(), count), 0);
+    EXPECT_EQ(reader.ScanSectors(&stats, first, chunk.data(), count), 0);
+  }
+  // 8 files, 5 directories (root, sub, deeper, other, nothing).
+  EXPECT_EQ(stats.counts[kStatUdfEntries], 13u);
+  EXPECT_EQ(reader.End_ScanFS(), 0);
+  // After a Full Scan a listing does nothing.
+  const int records = reader.GetTable()->GetCount();
+  EXPECT_EQ(reader.BuildFileList(1), 0);
+  EXPECT_EQ(reader.GetTable()->GetCount(), records);
+}
+
+TEST(UdfVoteTally, PicksTheMostVotedAndTheEarliestOnATie) {
+  UdfVoteTally tally;
+  EXPECT_EQ(tally.Winner(), 0u);
+  for (u32 candidate : {2000u, 1000u, 1000u, 2000u, 1000u, 2000u})
+    ASSERT_TRUE(tally.Vote(candidate));
+  EXPECT_EQ(tally.Winner(), 2000u);
+  ASSERT_TRUE(tally.Vote(1000));
+  EXPECT_EQ(tally.Winner(), 1000u);
+  ASSERT_EQ(tally.Votes().size(), 2u);
+  EXPECT_EQ(tally.Votes()[0].candidate, 2000u);
+  EXPECT_EQ(tally.Votes()[1].votes, 4u);
+  tally.Clear();
+  EXPECT_EQ(tally.Winner(), 0u);
+}
+
+}  // namespace
