@@ -25,7 +25,8 @@ bool KMP4FamilyFileType::IsAllowed(std::string_view type) const {
 }
 
 HeaderVerdict KMP4FamilyFileType::TestHeader(const Sector& sector) const {
-  if (sector.bytes.size() < kMinSectorBytes) return HeaderVerdict::NotHeader();
+  // Every file-type box names itself at offset 4: one compare turns most sectors away.
+  if (sector.bytes.size() < kMinSectorBytes || !sector.bytes.Matches(4, "ftyp")) return HeaderVerdict::NotHeader();
   uint64_t end = 0;
   for (std::string_view box : m_FileTypeBoxes) {
     if (sector.bytes.Matches(0, box)) {
