@@ -10,6 +10,7 @@
 #include "Engines/Tiff/TiffProxies.h"
 #include "Engines/Zip/ZipProxies.h"
 #include "Recognisers/StreamingCreators.h"
+#include "Recognisers/WalkCreators.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr RawFileTypeCreator kCreators[] = {
     &Create<KSRFFileType>,
     &Create<KDCRFileType>,
     &CreateMRWFileType,
+    &CreateCRWFileType,
     &CreateRAFFileType,
     &CreateRDCFileType,
     &CreateX3FFileType,
@@ -45,16 +47,25 @@ constexpr RawFileTypeCreator kCreators[] = {
     &Create<KASFFilesFileType>,
     &Create<KWMAFileType>,
     &Create<KWMVFileType>,
+    &CreateMP3FileType,
     &CreateWAVFileType,
     &CreateAVIFileType,
+    &CreateHTMLFileType,
+    &CreateXMLFileType,
+    &CreateTXTFileType,
     &CreateHLPFileType,
     &CreateCHMFileType,
     &CreatePDFFileType,
     &CreatePSTFileType,
     &CreateDBXFileType,
     &CreateDWGFileType,
+    &CreatePSDFileType,
     &CreateCDRFileType,
+    &CreatePSPFileType,
     &CreatePCXFileType,
+    &CreateJPGFileType,
+    &CreateJPGCameraFileType,
+    &CreateGIFFileType,
     &CreateWMFFileType,
     &CreateEMFFileType,
     &CreatePNGFileType,
@@ -73,6 +84,9 @@ constexpr RawFileTypeCreator kCreators[] = {
     &Create<KODPFileType>,
     &Create<KODGFileType>,
     &Create<KODBFileType>,
+    &Create3GPFileType,
+    &CreateM4AFileType,
+    &CreateMP4FileType,
     nullptr,  // end of the table: recognisers go above this line
 };
 

@@ -2,6 +2,8 @@
 // for unreadable sectors, and every way the write can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -47,8 +49,9 @@ class DiscWavWriterTest : public DiscTest {
     std::vector<u8> pcm = TrackVolume::RawBytes(first, count);
     pcm.resize(bytes);
     const auto header = MakeWavHeader(static_cast<u32>(bytes));
-    std::vector<u8> wav(header.begin(), header.end());
-    wav.insert(wav.end(), pcm.begin(), pcm.end());
+    std::vector<u8> wav(header.size() + pcm.size());
+    std::copy(header.begin(), header.end(), wav.begin());
+    std::copy(pcm.begin(), pcm.end(), wav.begin() + static_cast<std::ptrdiff_t>(header.size()));
     return wav;
   }
 

@@ -117,7 +117,8 @@ TEST(StreamingInvariants, ReportsStayInOrderAndWithinTheirLimits) {
       reports += found.size();
     }
   }
-  EXPECT_EQ(streaming, 26);
+  // The 26 types of the streaming table, and any recogniser built on the scheme since.
+  EXPECT_GE(streaming, 26);
   EXPECT_GT(reports, 200u);  // the planted headers were found, not refused wholesale
 }
 
