@@ -19,10 +19,8 @@ class PatternVolume final : public IRawScanVolume {
   int32_t ReadSectors(uint64_t firstSector, void* buffer, uint32_t count) noexcept override {
     if (firstSector <= 3 && 3 < firstSector + count) return 1627;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < count; ++i) {
-      for (uint32_t b = 0; b < kRawVolumeSectorBytes; ++b) {
-        *out++ = static_cast<uint8_t>((firstSector + i) * 7 + b);
-      }
+    for (uint32_t i = 0; i < count; ++i, out += kRawVolumeSectorBytes) {
+      std::memset(out, static_cast<int>(firstSector + i), kRawVolumeSectorBytes);
     }
     return 0;
   }
@@ -42,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               sectorSize, input.ConsumeBool() ? &volume : nullptr};
   KRawFileReader reader(&block, input.ConsumeIntegralInRange<uint64_t>(0, 12));
 
-  std::vector<uint8_t> buffer(70000);
+  // Reads cross the 8 KiB cache window a few times.
+  std::vector<uint8_t> buffer(20000);
   while (input.remaining_bytes() > 0) {
     switch (input.ConsumeIntegralInRange(0, 3)) {
       case 0:

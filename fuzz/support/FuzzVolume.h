@@ -26,8 +26,11 @@ class FuzzVolume final : public IVolumeIO {
 
   u64 SectorCount() const { return m_Bytes.size() / kSectorBytes; }
   const std::vector<u8>& Bytes() const { return m_Bytes; }
+  // Sectors read so far.
+  u64 SectorsRead() const { return m_nSectorsRead; }
 
   int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override {
+    m_nSectorsRead += count;
     u8* out = static_cast<u8*>(buffer);
     for (u32 i = 0; i < count; ++i) {
       const u64 sector = firstSector + i;
@@ -82,6 +85,7 @@ class FuzzVolume final : public IVolumeIO {
 
  private:
   std::vector<u8> m_Bytes;
+  u64 m_nSectorsRead = 0;
 };
 
 }  // namespace fuzzing

@@ -53,8 +53,9 @@ void ExerciseReader(IFileSystem* reader, KFileNodeTable* table, int maxOpens, u3
     u64 done = 0;
     stream->Read(buffer.data(), buffer.size(), &done);
     i64 position = 0;
-    stream->Seek(kSeekFromEnd, -1, &position);
-    stream->Read(buffer.data(), buffer.size(), &done);
+    if (size > 0 && stream->Seek(kSeekFromEnd, -1, &position) == kStreamSuccess) {
+      stream->Read(buffer.data(), buffer.size(), &done);
+    }
     delete stream;
   }
 }
