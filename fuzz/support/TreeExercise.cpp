@@ -1,6 +1,8 @@
 #include "support/TreeExercise.h"
 
+#include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Kernel/FileTree/FileTree.h"
@@ -18,8 +20,16 @@ int KeepEverySecond(TreeNode*, void* parameter) {
 
 }  // namespace
 
+// A file the tree must show somewhere. A node with the directory attribute is no file
+// to the tree's copies (nor to the readers), even where its flags leave the attribute
+// unsaid and the builder places it as one.
+bool MustBePlaced(const FileNode* node) {
+  return !node->IsDirectory() && node->size > 0 && node->id != 0 && node->id != node->parentId;
+}
+
 void ExerciseReader(IFileSystem* reader, KFileNodeTable* table, int maxOpens, u32 readBytes) {
   KFileTree tree;
+  const int nodesBefore = table->GetCount();
   if (reader->BuildTree(&tree) == 0 && tree.GetRoot()) {
     u64 bytes = 0;
     int count = 0;
@@ -27,10 +37,16 @@ void ExerciseReader(IFileSystem* reader, KFileNodeTable* table, int maxOpens, u3
     tree.GetSelectedTotals(&bytes, &count);
     tree.CountFiles(&bytes, &count);
     u64 names = 0;
+    std::unordered_set<const FileNode*> shown{tree.GetRoot()->node};
     WalkDescendants(tree.GetRoot(), tree.GetNodeCount(), [&](TreeNode* node) {
       if (node->node && node->node->name) names += std::string(node->node->name).size();
+      shown.insert(node->node);
       return true;
     });
+    // Every file lands in the tree: under its folder, or in "Lost Files".
+    for (int i = 0; i < nodesBefore; ++i) {
+      if (MustBePlaced(table->GetAt(i)) && !shown.count(table->GetAt(i))) std::abort();
+    }
     tree.SetCheck(tree.GetRoot(), 0);
 
     KFileTree copy;
