@@ -25,6 +25,7 @@
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileTree/FileTree.h"
+#include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/support/TestImageVolume.h"
 
 namespace {
@@ -79,6 +80,10 @@ int CountTree(const TreeNode* node) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The Deep Scan runs with the plug-ins the program itself would load.
+  KRawScanMgr::SetPluginFolder(ORVANE_BIN_DIR);
+  KRawScanMgr rawTypes;
+  std::printf("Deep Scan types registered: %d\n", rawTypes.GetTypeCount());
   const u64 megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 700;
   const bool made = argc < 2;
   const auto folder =

@@ -111,9 +111,9 @@ int KRawFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
   m_ChunkHits.clear();
   const int typeCount = m_Registry.GetTypeCount();
   for (int i = 0; i < typeCount; ++i) {
-    RawFileTypeInfo info;
-    if (!m_Registry.GetTypeInfo(i, &info) || !info.selected || !info.type) continue;
-    ScanWithType(i, info, block, stats);
+    const RawFileTypeInfo* info = m_Registry.PeekTypeInfo(i);
+    if (!info || !info->selected || !info->type) continue;
+    ScanWithType(i, *info, block, stats);
   }
   SettleChunkHits();
   return kernel::kResultSuccess;

@@ -1,5 +1,6 @@
 #include "Kernel/Device/CdRomDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@ namespace {
 constexpr u8 kSenseLength = 14;
 constexpr u32 kStorageReplySize = 10240;
 constexpr u32 kTimeoutSeconds = 60;
+constexpr i64 kAddressableSectors = i64{1} << 32;
 
 bool AnySenseReported(const platform::PassThroughRequest& request) {
   return request.sense[0] || request.sense[1] || request.sense[2] || request.sense[3];
@@ -189,8 +191,11 @@ int KCdRomDevice::GetTrackInfo(int index, i64* start, i64* length, int* isAudio)
   } else if (m_toc.IsLeadOut(index + 1) || index + 1 < count) {
     trackLength = i64{m_toc.StartAddress(index + 1)} - trackStart;
   } else {
-    trackLength = static_cast<i64>(m_geometry.totalSectors) - trackStart;
+    trackLength = static_cast<i64>(std::min<u64>(m_geometry.totalSectors, kAddressableSectors)) - trackStart;
   }
+  // Sectors are addressed with 32 bits, so no track runs past the last address, however
+  // large a drive says the medium is.
+  trackLength = std::min(trackLength, kAddressableSectors - trackStart);
   // Start addresses out of order, or a start past the medium's end, would give a
   // negative length; such a track has no sectors.
   if (trackLength < 0) trackLength = 0;

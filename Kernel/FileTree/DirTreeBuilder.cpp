@@ -26,8 +26,13 @@ bool IsPlaceableFile(const FileNode* node) {
 
 class TreeBuild {
  public:
-  TreeBuild(KFileNodeTable* table, KFileTree* tree, KProgressClient* progress, int prune)
-      : m_pTable(table), m_pTree(tree), m_pProgress(progress), m_nPrune(prune) {}
+  TreeBuild(KFileNodeTable* table, KFileTree* tree, KProgressClient* progress, int prune,
+            u64 maxRevisits)
+      : m_pTable(table),
+        m_pTree(tree),
+        m_pProgress(progress),
+        m_nPrune(prune),
+        m_nRevisitsLeft(maxRevisits) {}
 
   int Run();
 
@@ -53,6 +58,8 @@ class TreeBuild {
   KFileTree* m_pTree;
   KProgressClient* m_pProgress;
   int m_nPrune;
+  // Nodes that rewinds for further folders of one id may still go over again.
+  u64 m_nRevisitsLeft;
   int m_nCount = 0;
   u64 m_nSteps = 0;
   int m_nInvented = 0;
@@ -274,7 +281,11 @@ TreeBuild::Outcome TreeBuild::PlaceFiles() {
         m_Done[index] = 1;
       }
     }
-    if (f + 1 < m_Folders.size() && m_Folders[f + 1]->node->id == dir->id && p != start) {
+    // A rewind goes over the nodes again, and may make a copy of each: only while the
+    // budget covers them all. Past it, later folders of the id get what is left.
+    if (f + 1 < m_Folders.size() && m_Folders[f + 1]->node->id == dir->id && p != start &&
+        p - start <= m_nRevisitsLeft) {
+      m_nRevisitsLeft -= p - start;
       p = start;
     }
   }
@@ -330,6 +341,6 @@ int KDirTreeBuilder::Build(KFileNodeTable* table, KFileTree* tree, KProgressClie
                            int prune) {
   if (!tree) return kernel::kResultInvalidParameter;
   KProgressClient silent;
-  TreeBuild build(table, tree, progress ? progress : &silent, prune);
+  TreeBuild build(table, tree, progress ? progress : &silent, prune, m_nMaxRevisits);
   return build.Run();
 }

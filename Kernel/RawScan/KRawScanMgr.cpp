@@ -60,6 +60,8 @@ int KRawScanMgr::GetTypeInfo(int index, RawFileTypeInfo* out) {
   return 1;
 }
 
+const RawFileTypeInfo* KRawScanMgr::PeekTypeInfo(int index) { return RecordAt(index); }
+
 void KRawScanMgr::SetTypeSelected(int index, int selected) {
   if (RawFileTypeInfo* info = RecordAt(index)) info->selected = selected;
 }

@@ -18,6 +18,9 @@ class KRawScanMgr {
   int GetTypeCount();
   // 1 with a copy of record index; 0 when index is out of range or out is null.
   int GetTypeInfo(int index, RawFileTypeInfo* out);
+  // The record itself, without a copy, for the sector pass; null when index is out of
+  // range. Valid until the last handle goes.
+  const RawFileTypeInfo* PeekTypeInfo(int index);
   // Both do nothing for an index out of range.
   void SetTypeSelected(int index, int selected);
   void SetFoundCount(int index, int count);

@@ -239,6 +239,39 @@ TEST_F(CdRomDeviceTest, TotalBytesWeighAudioAndDataSectors) {
   EXPECT_EQ(total, 0);
 }
 
+// A drive's geometry may claim any size; the last track still ends at the last 32-bit
+// address, and the total of the tracks' bytes stays a number.
+TEST_F(CdRomDeviceTest, AnAbsurdMediumSizeEndsTheLastTrackAtTheLastAddress) {
+  struct SizeCase {
+    const char* what;
+    int64_t cylinders;
+    uint8_t control;
+    uint32_t start;
+    i64 total;
+  } cases[] = {
+      {"2^56 sectors under an audio track", int64_t{1} << 40, 0, 0, (i64{1} << 32) * 2352},
+      {"2^63 sectors under a data track", int64_t{1} << 47, 4, 1000, ((i64{1} << 32) - 1000) * 2048},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine local;
+    Disc disc = scripted::DataDisc(10000);
+    disc.toc = MakeToc(1, 1, {{c.control, 1, c.start}});
+    disc.driveGeometry = platform::DiskGeometry{c.cylinders, 11, 1, 1 << 16, 2048};
+    local.AddDrive(0, disc);
+    KCdRomDevice cd;
+    ASSERT_EQ(cd.Open(kDeviceTypeOptical, 0), 0);
+    i64 start = -1, length = -1;
+    int audio = -1;
+    ASSERT_EQ(cd.GetTrackInfo(0, &start, &length, &audio), 1);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, (i64{1} << 32) - c.start);
+    i64 total = -1;
+    EXPECT_EQ(cd.GetTotalBytes(&total), 1);
+    EXPECT_EQ(total, c.total);
+  }
+}
+
 // How capacity, length and the drive-geometry query combine into the geometry.
 TEST_F(CdRomDeviceTest, Geometry) {
   using platform::DiskGeometry;

@@ -249,6 +249,35 @@ TEST(DirTreeBuilder, AHundredThousandNestedFoldersBuildWithoutRecursion) {
 // Tables drawn from a few ids, so that ids repeat, parents are missing and folders
 // form cycles: every build ends with a sound tree, and invents at most one folder per
 // folder and one per lost file.
+// Thousands of folders of one id over thousands of files (a damaged disc or scan-result
+// file) would ask for their product in tree nodes: every file still shows once, and
+// further folders of the id get copies only while the builder's cap covers all of them.
+TEST(DirTreeBuilder, CopiesOfFilesUnderFoldersOfOneIdStopAtTheCap) {
+  const std::vector<NodeSpec> nodes =
+      WithRoots({{"P1", 100, 0, kFolder, 0}, {"P2", 100, 0, kFolder, 0}, {"P3", 100, 0, kFolder, 0},
+                 {"f", 101, 100, kFile, 3}, {"g", 102, 100, kFile, 3}});
+  const struct {
+    u64 cap;
+    const char* pruned;
+  } cases[] = {
+      {0, "Root[P1[g,f]]"},
+      {1, "Root[P1[g,f]]"},
+      {3, "Root[P2[g,f],P1[g,f]]"},
+      {4, "Root[P3[g,f],P2[g,f],P1[g,f]]"},
+      {KDirTreeBuilder::kMaxRevisits, "Root[P3[g,f],P2[g,f],P1[g,f]]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cap);
+    KFileNodeTable table(12);
+    treetest::AddNodes(&table, nodes);
+    KFileTree tree;
+    KDirTreeBuilder builder(c.cap);
+    ASSERT_EQ(builder.Build(&table, &tree, nullptr, 1), kernel::kResultSuccess);
+    EXPECT_EQ(Render(tree.GetRoot()), c.pruned);
+    ExpectWellFormed(tree);
+  }
+}
+
 TEST(DirTreeBuilder, RandomTablesOfRepeatedIdsAndCyclesAlwaysBuildSoundTrees) {
   std::mt19937 random(20240601);
   for (int round = 0; round < 150; ++round) {

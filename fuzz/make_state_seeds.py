@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes seed inputs for the scan-result fuzz targets: node tables and the ISO9660 and
+Deep Scan readers' state records, laid out as the readers save them (little-endian,
+packed: i32 count, then per node i32 name length, the name, 32 common bytes and the
+reader's extra bytes). Usage: make_state_seeds.py OUTDIR; writes OUTDIR/<Target>/*.
+Standard library only.
+"""
+import os
+import struct
+import sys
+
+FOLDER, DISC_ENTRY, SPECIAL = 0x87, 0x97, 0x85
+DIRECTORY = 0x10
+
+
+def node(name, flags, size, time_or_start, attributes, status, node_id, parent, extra=b""):
+    record = struct.pack("<IHIqQHHHII", 0, flags, 0, size, time_or_start, 0, attributes, status,
+                         node_id, parent) + extra
+    return struct.pack("<i", len(name)) + name + record
+
+
+def table(nodes):
+    return struct.pack("<i", len(nodes)) + b"".join(nodes)
+
+
+def iso_nodes():
+    ext = lambda extent: struct.pack("<I", extent)
+    return [
+        node(b"ORVTEST(ISO9660)", SPECIAL, 0, 0, DIRECTORY, 1, 0, 0, ext(0)),
+        node(b"Lost Files", SPECIAL, 0, 0, DIRECTORY, 8, 1, 0, ext(0)),
+        node(b"SUB", FOLDER, 0, 0, DIRECTORY, 1, 0x10000001, 0, ext(0)),
+        node(b"README.TXT", DISC_ENTRY, 10, 133000000000000000, 0, 1, 256, 0, ext(1)),
+        node(b"IN.TXT", DISC_ENTRY, 5000, 0, 0, 1, 257, 0x10000001, ext(2)),
+        node(b"LOOP", FOLDER, 0, 0, DIRECTORY, 1, 0x10000002, 0x10000003, ext(0)),
+        node(b"BACK", FOLDER, 0, 0, DIRECTORY, 1, 0x10000003, 0x10000002, ext(0)),
+        node(b"ORPHAN.BIN", DISC_ENTRY, 3, 0, 0, 1, 258, 0x777, ext(3)),
+        node(b"HUGE.BIN", DISC_ENTRY, 0xFFFFFFFF, 0, 0, 1, 259, 0, ext(0xFFFFFFF0)),
+    ]
+
+
+def deep_nodes():
+    return [
+        node(b"(Files found via Deep Scan)", SPECIAL, 0, 0, DIRECTORY, 4, 0, 0),
+        node(b"Lost Files", SPECIAL, 0, 0, DIRECTORY, 8, 1, 0),
+        node(b"PNG Image (2)", FOLDER, 0, 0, DIRECTORY, 1, 2, 0),
+        node(b"00000002.png", FOLDER, 3000, 2, 0, 5, 0x1000000, 2),
+        node(b"00000009.png", FOLDER, 1 << 40, 9, 0, 5, 0x1000001, 2),
+        node(b"stray.bin", FOLDER, 100, 3, 0, 5, 0x1000002, 0x55),
+    ]
+
+
+def fs_info():
+    label = b"Deep Scan".ljust(128, b"\0")
+    return struct.pack("<HIHQQ", 165, 4, 1, 0, 64) + label + struct.pack("<IIIB", 3, 0, 0, 0)
+
+
+def main():
+    out = sys.argv[1]
+    seeds = {
+        "NodeTableFuzz": {
+            "empty": bytes([12]) + table([]),
+            "iso": bytes([12]) + table(iso_nodes()),
+            "deep": bytes([8]) + table(deep_nodes()),
+        },
+        "IsoStateFuzz": {
+            "quick": b"\0" + struct.pack("<ii", 0, 4) + table(iso_nodes()),
+            "full": b"\1" + struct.pack("<ii", 1, 0) + table(iso_nodes()),
+        },
+        "DeepScanStateFuzz": {
+            "finished": struct.pack("<I", 2048) + fs_info() + struct.pack("<iI", 1, 2048) + table(deep_nodes()),
+            "odd-sectors": struct.pack("<I", 0) + fs_info() + struct.pack("<iI", 0, 0xFFFFFFFF) + table(deep_nodes()),
+        },
+    }
+    for target, files in seeds.items():
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(out, target, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
