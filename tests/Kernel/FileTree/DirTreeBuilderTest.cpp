@@ -43,9 +43,9 @@ class SpyProgress : public IProgress {
 // The two nodes every reader's table starts with.
 std::vector<NodeSpec> WithRoots(std::vector<NodeSpec> rest) {
   static const std::string lostFiles = LoadEngineString(kStrLostFiles);
-  std::vector<NodeSpec> specs = {{"Root", 0, 0, kFolder, 0}, {lostFiles.c_str(), 1, 0, kFolder, 0}};
-  specs.insert(specs.end(), rest.begin(), rest.end());
-  return specs;
+  std::vector<NodeSpec> nodes = {{"Root", 0, 0, kFolder, 0}, {lostFiles.c_str(), 1, 0, kFolder, 0}};
+  nodes.insert(nodes.end(), rest.begin(), rest.end());
+  return nodes;
 }
 
 struct BuildCase {

@@ -26,16 +26,16 @@ struct NodeSpec {
 
 // A folder carries flags 0x87 and the directory attribute; a file flags 0x97;
 // a plain file neither size nor attribute bits.
-inline FileNode* AddNode(KFileNodeTable* table, const NodeSpec& spec) {
-  const size_t length = std::strlen(spec.name);
+inline FileNode* AddNode(KFileNodeTable* table, const NodeSpec& wanted) {
+  const size_t length = std::strlen(wanted.name);
   FileNode* node = table->AllocNode(static_cast<int>(length));
   if (!node) return nullptr;
-  std::memcpy(node->name, spec.name, length + 1);
-  node->id = spec.id;
-  node->parentId = spec.parentId;
-  node->size = spec.size;
+  std::memcpy(node->name, wanted.name, length + 1);
+  node->id = wanted.id;
+  node->parentId = wanted.parentId;
+  node->size = wanted.size;
   node->status = kNodeStatusExisting;
-  switch (spec.kind) {
+  switch (wanted.kind) {
     case kFolder:
       node->flags = kNodeFlagsFolder;
       node->attributes = kNodeAttrDirectory;
@@ -50,8 +50,8 @@ inline FileNode* AddNode(KFileNodeTable* table, const NodeSpec& spec) {
   return node;
 }
 
-inline void AddNodes(KFileNodeTable* table, const std::vector<NodeSpec>& specs) {
-  for (const NodeSpec& spec : specs) ASSERT_NE(AddNode(table, spec), nullptr);
+inline void AddNodes(KFileNodeTable* table, const std::vector<NodeSpec>& list) {
+  for (const NodeSpec& wanted : list) ASSERT_NE(AddNode(table, wanted), nullptr);
 }
 
 // "name[child,child]" with children in sibling order; leaves have no brackets.
