@@ -23,3 +23,7 @@ class ISerializable {
 int ReadExact(IDataStream* stream, void* buffer, u32 length);
 // Writes exactly length bytes; 1 only when all of them went.
 int WriteExact(IDataStream* stream, const void* buffer, u32 length);
+
+// A little-endian u32 through the stream; 1 only when all four bytes moved.
+int WriteU32(IDataStream* stream, u32 value);
+int ReadU32(IDataStream* stream, u32* value);

@@ -21,18 +21,12 @@ namespace {
 // Full Scan has four readers.
 constexpr int kMaxReaderEntries = KCdDiscFileSystem::kMaxTracks * 4;
 
-int WriteI32(IDataStream* stream, i32 value) {
-  const u32 bits = static_cast<u32>(value);
-  const u8 bytes[4] = {static_cast<u8>(bits), static_cast<u8>(bits >> 8),
-                       static_cast<u8>(bits >> 16), static_cast<u8>(bits >> 24)};
-  return WriteExact(stream, bytes, 4);
-}
+int WriteI32(IDataStream* stream, i32 value) { return WriteU32(stream, static_cast<u32>(value)); }
 
 int ReadI32(IDataStream* stream, i32* value) {
-  u8 bytes[4];
-  if (!ReadExact(stream, bytes, 4)) return 0;
-  *value = static_cast<i32>(u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 |
-                            u32(bytes[3]) << 24);
+  u32 bits = 0;
+  if (!ReadU32(stream, &bits)) return 0;
+  *value = static_cast<i32>(bits);
   return 1;
 }
 

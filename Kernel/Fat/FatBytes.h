@@ -1,26 +1,16 @@
-// Little-endian reads and writes over byte spans, the only way the FAT reader takes
-// numbers from disc data and puts them into its state record.
+// The FAT reader takes numbers from disc data and puts them into its state record only
+// through the engine's explicit-endian helpers.
 #pragma once
 
-#include "Kernel/Base/Types.h"
+#include "Kernel/Base/ByteOrder.h"
 
 namespace fat {
 
-inline u16 ReadLe16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-inline u32 ReadLe32(const u8* p) {
-  return u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24;
-}
-inline u64 ReadLe64(const u8* p) { return u64{ReadLe32(p)} | u64{ReadLe32(p + 4)} << 32; }
-
-inline void WriteLe16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-inline void WriteLe32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-inline void WriteLe64(u8* p, u64 v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
+using ::ReadLe16;
+using ::ReadLe32;
+using ::ReadLe64;
+using ::WriteLe16;
+using ::WriteLe32;
+using ::WriteLe64;
 
 }  // namespace fat

@@ -38,17 +38,6 @@ std::string DriveTitle(IVolumeIO* volume) {
   return title;
 }
 
-bool WriteU32(IDataStream* stream, u32 value) {
-  const u8 bytes[4] = {u8(value), u8(value >> 8), u8(value >> 16), u8(value >> 24)};
-  return WriteExact(stream, bytes, 4) != 0;
-}
-
-bool ReadU32(IDataStream* stream, u32* value) {
-  u8 bytes[4];
-  if (!ReadExact(stream, bytes, 4)) return false;
-  *value = LoadU32(bytes);
-  return true;
-}
 
 }  // namespace
 
@@ -277,7 +266,7 @@ int KUdfFileSystem::Load(IDataStream* stream) {
     const u32 n = static_cast<u32>(std::min<i64>(left, kPiece));
     if (!ReadExact(stream, piece, n * 4)) return 0;
     try {
-      for (u32 i = 0; i < n; ++i) m_Vat.push_back(LoadU32(piece + 4 * i));
+      for (u32 i = 0; i < n; ++i) m_Vat.push_back(ReadLe32(piece + 4 * i));
     } catch (const std::bad_alloc&) {
       return 0;
     }

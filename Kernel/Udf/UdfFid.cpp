@@ -24,15 +24,15 @@ int ParseFid(std::span<const u8> bytes, UdfFid* out) {
   if (bytes.size() < kFidFixedBytes) return 0;
   const u8* p = bytes.data();
   const u32 lengthFi = p[kFidIdentifierLength];
-  const u32 lengthIu = LoadU16(p + kFidImplementationUseLength);
+  const u32 lengthIu = ReadLe16(p + kFidImplementationUseLength);
   const u32 used = kFidFixedBytes + lengthIu + lengthFi;
   if (used > bytes.size()) return 0;
   UdfTag tag;
   if (!IsSoundDescriptor(bytes, kTagFileIdentifier, &tag)) return 0;
   out->tagLocation = tag.location;
   out->characteristics = p[kFidCharacteristics];
-  out->icbLength = LoadU32(p + kFidIcbLength) & kExtentLengthMask;
-  out->icbBlock = LoadU32(p + kFidIcbBlock);
+  out->icbLength = ReadLe32(p + kFidIcbLength) & kExtentLengthMask;
+  out->icbBlock = ReadLe32(p + kFidIcbBlock);
   out->identifier = p + kFidFixedBytes + lengthIu;
   out->identifierLength = lengthFi;
   out->length = (used + 3) & ~3u;

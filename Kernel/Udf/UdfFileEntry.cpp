@@ -54,10 +54,10 @@ int AppendDescriptors(const u8* area, u32 areaBytes, u32 allocationType, u64 par
   const u32 count = areaBytes / size;
   for (u32 i = 0; i < count; ++i) {
     const u8* ad = area + u64{i} * size;
-    const u32 word = LoadU32(ad);
+    const u32 word = ReadLe32(ad);
     const u32 length = word & kExtentLengthMask;
     if (length == 0) break;
-    const u32 block = LoadU32(ad + (allocationType == kAdExtended ? 12 : 4));
+    const u32 block = ReadLe32(ad + (allocationType == kAdExtended ? 12 : 4));
     if ((word >> 30) == kExtentTypeContinuation) {
       *next = UdfContinuation{true, block, length};
       break;
@@ -84,12 +84,12 @@ int ParseFileEntry(std::span<const u8> bytes, u64 partitionStart, UdfParsedEntry
   UdfTimestampToSystemTime(p + layout->modificationTime, &out->modifiedTime);
   out->modified = SystemTimeToFileTime(out->modifiedTime);
 
-  out->allocationType = LoadU16(p + kIcbFlags) & 7;
+  out->allocationType = ReadLe16(p + kIcbFlags) & 7;
   if (out->allocationType > kAdEmbedded) return 0;
-  out->size = LoadU64(p + kEntryInformationLength);
+  out->size = ReadLe64(p + kEntryInformationLength);
 
-  const u64 lengthEa = LoadU32(p + layout->lengthEa);
-  const u64 lengthAd = LoadU32(p + layout->lengthAd);
+  const u64 lengthEa = ReadLe32(p + layout->lengthEa);
+  const u64 lengthAd = ReadLe32(p + layout->lengthAd);
   const u64 areaStart = layout->descriptorArea + lengthEa;
   if (areaStart + lengthAd > bytes.size()) return 0;
   const u8* area = p + areaStart;
@@ -108,7 +108,7 @@ int ParseAllocationExtent(std::span<const u8> bytes, u32 allocationType, u64 par
   if (bytes.size() > kBlockBytes) bytes = bytes.first(kBlockBytes);
   if (!IsSoundDescriptor(bytes, kTagAllocationExtent)) return 0;
   if (bytes.size() < kAedDescriptorArea) return 0;
-  const u64 lengthAd = LoadU32(bytes.data() + kAedLengthAd);
+  const u64 lengthAd = ReadLe32(bytes.data() + kAedLengthAd);
   if (kAedDescriptorArea + lengthAd > bytes.size()) return 0;
   return AppendDescriptors(bytes.data() + kAedDescriptorArea, static_cast<u32>(lengthAd),
                            allocationType, partitionStart, out, next);
@@ -121,8 +121,8 @@ bool IsFileEntrySane(std::span<const u8> bytes) {
   const EntryLayout* layout = LayoutOf(tag.identifier);
   if (!layout || bytes.size() < layout->descriptorArea) return false;
   const u8* p = bytes.data();
-  const u64 blocks = LoadU64(p + layout->blocksRecorded);
-  if (blocks != 0 && blocks != BlocksFor(LoadU64(p + kEntryInformationLength))) return false;
+  const u64 blocks = ReadLe64(p + layout->blocksRecorded);
+  if (blocks != 0 && blocks != BlocksFor(ReadLe64(p + kEntryInformationLength))) return false;
   return IsUdfTimestampSane(p + layout->accessTime) &&
          IsUdfTimestampSane(p + layout->modificationTime) &&
          IsUdfTimestampSane(p + layout->attributeTime);

@@ -99,7 +99,7 @@ void KUdfFileSystem::SieveSector(ScanStats* stats, u32 sector, std::span<const u
   }
   if (m_nPdStart == 0 && IsSoundDescriptor(block, kTagPartition) &&
       block.size() >= kPartitionStart + 4) {
-    m_nPdStart = LoadU32(block.data() + kPartitionStart);
+    m_nPdStart = ReadLe32(block.data() + kPartitionStart);
   }
 }
 

@@ -44,11 +44,11 @@ u8 TagChecksum(const u8* tag) {
 bool ReadTag(std::span<const u8> bytes, UdfTag* tag) {
   if (bytes.size() < kTagBytes) return false;
   const u8* p = bytes.data();
-  tag->identifier = LoadU16(p);
-  tag->version = LoadU16(p + 2);
-  tag->crc = LoadU16(p + 8);
-  tag->crcLength = LoadU16(p + 10);
-  tag->location = LoadU32(p + 12);
+  tag->identifier = ReadLe16(p);
+  tag->version = ReadLe16(p + 2);
+  tag->crc = ReadLe16(p + 8);
+  tag->crcLength = ReadLe16(p + 10);
+  tag->location = ReadLe32(p + 12);
   return true;
 }
 

@@ -23,7 +23,7 @@ i64 DaysBeforeYear(int year) {
 
 void UdfTimestampToSystemTime(const u8* timestamp, UdfSystemTime* out) {
   *out = UdfSystemTime{};
-  out->year = LoadU16(timestamp + 2);
+  out->year = ReadLe16(timestamp + 2);
   out->month = timestamp[4];
   out->day = timestamp[5];
   out->hour = timestamp[6];

@@ -14,7 +14,7 @@ bool HasVat20Header(std::span<const u8> table, u8 fileType, const u8* lvIdentifi
   if (fileType == kFileTypeVat20) return true;
   if (table.size() < kVat20PreviousVat + 4 || !lvIdentifier) return false;
   return std::memcmp(table.data() + kVat20Identifier, lvIdentifier, 4) == 0 &&
-         LoadU32(table.data() + kVat20PreviousVat) == 0xFFFFFFFFu;
+         ReadLe32(table.data() + kVat20PreviousVat) == 0xFFFFFFFFu;
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ int ParseVat(std::span<const u8> data, u64 fileBytes, u8 fileType, const u8* lvI
   size_t end = table.size();
   if (HasVat20Header(table, fileType, lvIdentifier)) {
     if (table.size() < 2) return 0;
-    first = LoadU16(table.data() + kVat20HeaderLength);
+    first = ReadLe16(table.data() + kVat20HeaderLength);
     if (first > end) return 0;
   } else {
     if (end < kVat15TrailerBytes) return 0;
@@ -41,7 +41,7 @@ int ParseVat(std::span<const u8> data, u64 fileBytes, u8 fileType, const u8* lvI
     entries->clear();
     return 0;
   }
-  for (size_t i = 0; i < count; ++i) (*entries)[i] = LoadU32(table.data() + first + 4 * i);
+  for (size_t i = 0; i < count; ++i) (*entries)[i] = ReadLe32(table.data() + first + 4 * i);
   return 1;
 }
 

@@ -24,18 +24,18 @@ int ParseAnchor(std::span<const u8> sector, UdfAnchor* out) {
   if (!Bounded(&sector, kAnchorReserveLocation + 4)) return 0;
   if (!IsSoundDescriptor(sector, kTagAnchor)) return 0;
   const u8* p = sector.data();
-  out->mainLength = LoadU32(p + kAnchorMainLength);
-  out->mainLocation = LoadU32(p + kAnchorMainLocation);
-  out->reserveLength = LoadU32(p + kAnchorReserveLength);
-  out->reserveLocation = LoadU32(p + kAnchorReserveLocation);
+  out->mainLength = ReadLe32(p + kAnchorMainLength);
+  out->mainLocation = ReadLe32(p + kAnchorMainLocation);
+  out->reserveLength = ReadLe32(p + kAnchorReserveLength);
+  out->reserveLocation = ReadLe32(p + kAnchorReserveLocation);
   return 1;
 }
 
 int ParsePartitionDescriptor(std::span<const u8> sector, UdfPartitionInfo* out) {
   if (!Bounded(&sector, kPartitionLength + 4)) return 0;
   if (!IsSoundDescriptor(sector, kTagPartition)) return 0;
-  out->start = LoadU32(sector.data() + kPartitionStart);
-  out->length = LoadU32(sector.data() + kPartitionLength);
+  out->start = ReadLe32(sector.data() + kPartitionStart);
+  out->length = ReadLe32(sector.data() + kPartitionLength);
   return 1;
 }
 
@@ -46,9 +46,9 @@ int ParseLogicalVolumeDescriptor(std::span<const u8> sector, UdfLogicalVolumeInf
   std::memcpy(out->identifier, p + kLvIdentifier, kLvIdentifierBytes);
   // The last byte of the field is the d-string's own length, not a character.
   DecodeDString(out->identifier, static_cast<int>(kLvIdentifierBytes) - 2, &out->name);
-  out->blockSize = LoadU32(p + kLvBlockSize);
-  out->fileSetLength = LoadU32(p + kLvFileSetLength);
-  out->fileSetBlock = LoadU32(p + kLvFileSetBlock);
+  out->blockSize = ReadLe32(p + kLvBlockSize);
+  out->fileSetLength = ReadLe32(p + kLvFileSetLength);
+  out->fileSetBlock = ReadLe32(p + kLvFileSetBlock);
   out->isVirtual =
       FindBytePattern(p, sector.size(), kVirtualPartition, sizeof(kVirtualPartition) - 1, 1) != 0;
   return 1;
@@ -57,8 +57,8 @@ int ParseLogicalVolumeDescriptor(std::span<const u8> sector, UdfLogicalVolumeInf
 int ParseFileSetDescriptor(std::span<const u8> sector, UdfFileSetInfo* out) {
   if (!Bounded(&sector, kFsdRootBlock + 4)) return 0;
   if (!IsSoundDescriptor(sector, kTagFileSet)) return 0;
-  out->rootLength = LoadU32(sector.data() + kFsdRootLength) & kExtentLengthMask;
-  out->rootBlock = LoadU32(sector.data() + kFsdRootBlock);
+  out->rootLength = ReadLe32(sector.data() + kFsdRootLength) & kExtentLengthMask;
+  out->rootBlock = ReadLe32(sector.data() + kFsdRootBlock);
   return 1;
 }
 
