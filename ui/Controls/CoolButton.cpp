@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 #include "ui/App/UiObjects.h"
 #include "ui/Controls/ButtonSounds.h"
@@ -19,7 +18,8 @@ CCoolButton::CCoolButton(QWidget* parent) : CCoolButton(nullptr, parent) {}
 
 CCoolButton::CCoolButton(CCoolButtonSkin* skin, QWidget* parent) : QPushButton(parent), m_pSkin(skin) {
   ResetDefaults();
-  setAttribute(Qt::WA_Hover, true);
+  // Moves are followed while the mouse is over the button, as a captured mouse is.
+  setMouseTracking(true);
 }
 
 CCoolButton::CCoolButton(const QString& text, CCoolButtonSkin* skin, QWidget* parent)
@@ -91,11 +91,12 @@ void CCoolButton::paintEvent(QPaintEvent*) {
   painter.setPen(m_TextColor[state]);
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
   if (!m_bNoFocusRect && hasFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect().adjusted(m_pSkin->GetCornerWidth(), m_pSkin->GetCornerHeight(),
-                                  -m_pSkin->GetCornerWidth(), -m_pSkin->GetCornerHeight());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    // A dotted rectangle, as the classic focus rectangle: styles that draw theirs only
+    // after keyboard use would leave a focused skinned button unmarked.
+    const QRect focus = rect().adjusted(m_pSkin->GetCornerWidth(), m_pSkin->GetCornerHeight(),
+                                        -m_pSkin->GetCornerWidth() - 1, -m_pSkin->GetCornerHeight() - 1);
+    painter.setPen(QPen(m_TextColor[state], 1, Qt::DotLine));
+    painter.drawRect(focus);
   }
 }
 

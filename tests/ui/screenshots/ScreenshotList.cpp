@@ -1,0 +1,16 @@
+#include <iterator>
+
+#include "screenshots/Screenshots.h"
+
+namespace {
+
+const ShotArea kAreas[] = {
+    {"foundation", &ShotsFoundation},
+};
+
+}  // namespace
+
+const ShotArea* ShotAreas(int* count) {
+  *count = static_cast<int>(std::size(kAreas));
+  return kAreas;
+}
