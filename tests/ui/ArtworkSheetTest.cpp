@@ -111,6 +111,61 @@ void SaveTopBar(const QDir& dir, int width) {
   bar.save(dir.filePath(QStringLiteral("main-window-%1.png").arg(width)));
 }
 
+// The wizard's page banner and a few folder-tree and list rows, composed the way the
+// windows draw them.
+void SaveWizardAndRows(const QDir& dir) {
+  QImage page(QSize(520, 60 + 8 * 20 + 40), QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::white);
+  QPainter p(&page);
+  p.fillRect(QRect(0, 0, 520, 60), QColor(31, 134, 227));
+  QFont title(QStringLiteral("DejaVu Sans"));
+  title.setPixelSize(16);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::white);
+  p.drawText(QRect(30, 0, 490, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Choose a recovery method"));
+  p.drawPixmap(520 - 60, 6, resources::LoadIcon(149).pixmap(QSize(48, 48)));
+  QFont text(QStringLiteral("DejaVu Sans"));
+  text.setPixelSize(12);
+  p.setFont(text);
+  p.setPen(Qt::black);
+  struct Row {
+    int depth, check, icon;
+    bool badge;
+    const char* name;
+  };
+  const Row rows[] = {
+      {0, 1, 145, false, "Drive (E:)"},     {1, 2, 166, false, "ISO9660"},
+      {2, 2, 147, false, "DCIM"},           {2, 0, 147, true, "Lost Files"},
+      {1, 1, 165, false, "Deep Scan"},      {2, 2, 163, false, "CR2"},
+      {1, 0, 167, false, "Audio Tracks"},   {1, 2, 147, true, "Folder 12"},
+  };
+  int y = 70;
+  for (const Row& row : rows) {
+    const int x = 8 + 18 * row.depth;
+    p.drawPixmap(x, y + 2, resources::LoadFrame(141, row.check + 1));
+    p.drawPixmap(x + 18, y, resources::LoadIcon(row.icon).pixmap(QSize(16, 16)));
+    if (row.badge) {
+      p.drawPixmap(x + 18, y, resources::LoadIcon(150).pixmap(QSize(16, 16)));
+    }
+    p.drawText(QRect(x + 38, y, 300, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(row.name));
+    y += 20;
+  }
+  QImage header(QSize(120, 20), QImage::Format_ARGB32_Premultiplied);
+  header.fill(QColor(240, 240, 240));
+  {
+    QPainter h(&header);
+    h.setFont(text);
+    h.drawText(QRect(6, 0, 80, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Size"));
+    h.drawPixmap(100, 2, resources::LoadFrame(144, 1));
+  }
+  p.drawImage(360, 70, header);
+  p.drawPixmap(360, 100, resources::LoadBitmap(146));
+  p.drawPixmap(420, 100, resources::LoadBitmap(145));
+  p.end();
+  Scaled(page, 2).save(dir.filePath(QStringLiteral("wizard-and-rows.png")));
+}
+
 TEST(ArtworkSheet, WritesEveryPictureForInspection) {
   const QString folder = qEnvironmentVariable("ORVANE_ART_DIR");
   if (folder.isEmpty()) {
@@ -164,6 +219,7 @@ TEST(ArtworkSheet, WritesEveryPictureForInspection) {
               QStringLiteral("Next >"));
   SaveTopBar(dir, 780);
   SaveTopBar(dir, 1000);
+  SaveWizardAndRows(dir);
 }
 
 }  // namespace

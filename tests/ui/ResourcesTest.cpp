@@ -206,6 +206,10 @@ TEST(Resources, EveryIconRendersAtTheSizesViewsAskFor) {
       EXPECT_GT(VisiblePixels(pixmap.toImage()), size * size / 8) << "at " << size;
     }
   }
+  // The window icon has a drawing of its own for small sizes.
+  const QIcon window = resources::LoadIcon(128);
+  EXPECT_NE(window.pixmap(QSize(16, 16)).toImage(),
+            window.pixmap(QSize(32, 32)).toImage().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   // Bitmap 145 (a 48-pixel list image) and icon 145 (the tree's 16-pixel drive) are
   // different pictures behind the same number.
   EXPECT_EQ(resources::BitmapSize(145), QSize(48, 48));
@@ -241,8 +245,12 @@ TEST(Resources, CatalogAndCompiledFilesMatch) {
   // Every catalogued file is compiled in, and every compiled picture is catalogued.
   QSet<QString> listed;
   for (const ArtEntry& entry : resources::ArtCatalog()) {
-    listed.insert(QString::fromLatin1(entry.file));
-    EXPECT_TRUE(QFile::exists(QString::fromLatin1(entry.file))) << entry.file;
+    for (const char* file : {entry.file, entry.smallFile}) {
+      if (file) {
+        listed.insert(QString::fromLatin1(file));
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(file))) << file;
+      }
+    }
   }
   for (const QFileInfo& info : QDir(QStringLiteral(":/art")).entryInfoList(QDir::Files)) {
     EXPECT_TRUE(listed.contains(info.filePath())) << info.filePath().toStdString();

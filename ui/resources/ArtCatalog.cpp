@@ -43,7 +43,7 @@ constexpr std::array kArt{
     ArtEntry{B, 144, ":/art/144.svg", 30, 15, 2, 0, 0, "sort arrows: down, up"},
     ArtEntry{B, 162, ":/art/162.svg", 16, 16, 1, 0, 0, "white ground for a type folder's icon"},
     // Icons
-    ArtEntry{I, 128, ":/art/icon-128.svg", 32, 32, 1, 0, 0, "the program's window icon"},
+    ArtEntry{I, 128, ":/art/icon-128.svg", 32, 32, 1, 0, 0, "the program's window icon", ":/art/icon-128-16.svg"},
     ArtEntry{I, 149, ":/art/icon-149.svg", 48, 48, 1, 0, 0, "wizard banner icon"},
     ArtEntry{I, 145, ":/art/icon-145.svg", 16, 16, 1, 0, 0, "folder tree: the drive"},
     ArtEntry{I, 147, ":/art/icon-147.svg", 16, 16, 1, 0, 0, "folder tree: a closed folder"},

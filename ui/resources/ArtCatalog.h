@@ -20,6 +20,8 @@ struct ArtEntry {
   int hotX;          // cursors: the hot spot in pixels; 0 otherwise
   int hotY;
   const char* role;  // what the windows use it for
+  // Icons only: a drawing of its own for sizes up to 20 pixels, or null.
+  const char* smallFile;
 };
 
 struct SoundEntry {

@@ -28,17 +28,25 @@ QImage RenderSvg(const char* file, QSize size) {
   return image;
 }
 
+// An icon's own small drawing serves the sizes where its full drawing would blur.
+constexpr int kSmallDrawingUpTo = 20;
+
+const char* DrawingFor(const ArtEntry& entry, QSize size) {
+  const bool small = size.width() <= kSmallDrawingUpTo && size.height() <= kSmallDrawingUpTo;
+  return entry.smallFile && small ? entry.smallFile : entry.file;
+}
+
 QPixmap RenderCached(const ArtEntry& entry, QSize size) {
-  const QString key = QStringLiteral("orvane-art:%1:%2:%3x%4")
-                          .arg(static_cast<int>(entry.kind))
-                          .arg(entry.id)
+  const char* file = DrawingFor(entry, size);
+  const QString key = QStringLiteral("orvane-art:%1:%2x%3")
+                          .arg(QString::fromLatin1(file))
                           .arg(size.width())
                           .arg(size.height());
   QPixmap pixmap;
   if (QPixmapCache::find(key, &pixmap)) {
     return pixmap;
   }
-  const QImage image = RenderSvg(entry.file, size);
+  const QImage image = RenderSvg(file, size);
   if (image.isNull()) {
     return {};
   }
