@@ -17,8 +17,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "support/TestSupport.h"
 #include "ui/resources/ArtCatalog.h"
 
 namespace {
@@ -332,6 +336,24 @@ TEST(Resources, ButtonSoundsAreShortQuietPcm) {
     // Starts and ends at rest, so playing it never clicks.
     EXPECT_LT(std::abs(static_cast<int>(wav->samples.front())), 200);
     EXPECT_LT(std::abs(static_cast<int>(wav->samples.back())), 200);
+  }
+}
+
+TEST(Resources, CompiledSoundsAreWhatTheScriptMakes) {
+  if (!testsupport::HaveTools({"python3"})) {
+    GTEST_SKIP() << "python3 is needed to run scripts/make-sounds";
+  }
+  testsupport::ScratchDir scratch;
+  const std::filesystem::path script = testsupport::FixturePath("../../scripts/make-sounds");
+  ASSERT_EQ(testsupport::RunCommand("python3 '" + script.string() + "' '" + scratch.path().string() + "'"), 0);
+  for (int id : {135, 136}) {
+    SCOPED_TRACE(id);
+    QFile compiled(QLatin1Char(':') + resources::SoundUrl(id).path());
+    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
+    const QByteArray bytes = compiled.readAll();
+    const std::vector<uint8_t> made = testsupport::ReadWholeFile(scratch / (std::to_string(id) + ".wav"));
+    ASSERT_EQ(made.size(), static_cast<size_t>(bytes.size()));
+    EXPECT_EQ(std::memcmp(made.data(), bytes.constData(), made.size()), 0);
   }
 }
 
