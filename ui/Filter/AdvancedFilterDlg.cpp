@@ -62,7 +62,9 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   m_pDateKind = new QComboBox(this);
   m_pDateFrom = new QDateEdit(this);
   m_pDateTo = new QDateEdit(this);
+  m_pDateKind->setMinimumWidth(96);
   for (QDateEdit* date : {m_pDateFrom, m_pDateTo}) {
+    date->setMinimumWidth(112);
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   }
@@ -113,7 +115,7 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   layout->addWidget(m_pNoFilter);
   layout->addSpacing(6);
   layout->addLayout(buttons);
-  setFixedWidth(470);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(m_pUseFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(true); });
   connect(m_pNoFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(false); });
@@ -142,6 +144,7 @@ QWidget* CAdvancedFilterDlg::MakeSizeField(QLineEdit** field, int which) {
   arrows->addWidget(down);
   row->addWidget(*field);
   row->addLayout(arrows);
+  holder->setFixedWidth(90 + 1 + 16);
   connect(up, &QToolButton::clicked, this, [this, which] { StepSize(which, +1); });
   connect(down, &QToolButton::clicked, this, [this, which] { StepSize(which, -1); });
   return holder;
