@@ -228,10 +228,12 @@ void CFileListCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CFileListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-  // The second click of a double-click is one more press.
+  // The second press of a double-click has come as a press of its own and was handled
+  // as one: on a check area it toggled the mark a second time, elsewhere it selected.
   if (event->button() == Qt::LeftButton) {
-    mousePressEvent(event);
-    return;
+    const QPoint point = event->position().toPoint();
+    const QModelIndex hit = indexAt(point);
+    if (hit.isValid() && CheckArea(hit.row()).contains(point)) return;
   }
   QTableView::mouseDoubleClickEvent(event);
 }

@@ -272,8 +272,10 @@ void CFileTreeCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CFileTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-  m_bPressTaken = event->button() == Qt::LeftButton && OnLButtonDown(event->position().toPoint());
-  if (!m_bPressTaken) QTreeView::mouseDoubleClickEvent(event);
+  // The second press of a double-click came as a press of its own and toggled a check box
+  // once more; only elsewhere does the double-click expand or collapse.
+  if (event->button() == Qt::LeftButton && HitTest(event->position().toPoint(), nullptr) == kHitOnStateIcon) return;
+  QTreeView::mouseDoubleClickEvent(event);
 }
 
 void CFileTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
