@@ -1,10 +1,12 @@
 #include "ui/Browser/FileListCtrl.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -45,9 +47,19 @@ class CListHeader : public QHeaderView {
       QHeaderView::paintSection(painter, rect, section);
       return;
     }
-    // The text keeps clear of the arrow at the right.
+    // The heading as usual, its text kept clear of the arrow at the right.
+    QStyleOptionHeader heading;
+    initStyleOption(&heading);
+    heading.rect = rect;
+    heading.section = section;
+    heading.text = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+    const QVariant alignment = model()->headerData(section, orientation(), Qt::TextAlignmentRole);
+    if (alignment.isValid()) heading.textAlignment = alignment.value<Qt::Alignment>();
+    if (isEnabled()) heading.state |= QStyle::State_Enabled;
     painter->save();
-    QHeaderView::paintSection(painter, rect, section);
+    style()->drawControl(QStyle::CE_HeaderSection, &heading, painter, this);
+    heading.rect = rect.adjusted(0, 0, -(browserart::kArrowSize + 4), 0);
+    style()->drawControl(QStyle::CE_HeaderLabel, &heading, painter, this);
     painter->restore();
     const QPixmap& picture = m_Arrows[arrow];
     const int x = rect.right() - browserart::kArrowSize - 4;
@@ -73,17 +85,18 @@ class CListDelegate : public QStyledItemDelegate {
     initStyleOption(&cell, index);
     const QVariant colour = index.data(Qt::ForegroundRole);
     if (colour.isValid()) cell.palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
-    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    // The check mark and the icon are the list's own, drawn below.
+    cell.features &= ~(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration);
+    cell.icon = QIcon();
+    QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
     if (index.column() != 0) {
-      QStyledItemDelegate::paint(painter, cell, index);
+      style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
       return;
     }
     const QRect row = option.rect;
     const QRect iconBox(row.left() + CFileListCtrl::kCheckAreaSize, row.top() + (row.height() - 16) / 2, 16, 16);
-    cell.rect.setLeft(iconBox.right() + 4);
-    cell.features &= ~QStyleOptionViewItem::HasDecoration;
-    cell.icon = QIcon();
-    QStyledItemDelegate::paint(painter, cell, index);
+    cell.rect.setLeft(iconBox.right() + 2);
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
 
     const auto* node = reinterpret_cast<const TreeNode*>(index.data(CFileListModel::kTreeNodeRole).value<quintptr>());
     if (!node) return;

@@ -1,7 +1,9 @@
 #include "ui/Browser/FileTreeCtrl.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -75,12 +77,29 @@ class CTreeDelegate : public QStyledItemDelegate {
   CFileTreeCtrl* m_pTree;
 };
 
+// The selection shows on the text only, not across the expand buttons and check boxes.
+class CTreeStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ItemView_ShowDecorationSelected) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
 }  // namespace
 
 CFileTreeCtrl::CFileTreeCtrl(QWidget* parent) : QTreeView(parent), m_pModel(new CFileTreeModel(this)) {
   setModel(m_pModel);
   setItemDelegate(new CTreeDelegate(this));
+  auto* look = new CTreeStyle(QApplication::style()->name());
+  look->setParent(this);
+  setStyle(look);
   setHeaderHidden(true);
+  // Wide names scroll sideways instead of being cut.
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header()->setStretchLastSection(false);
   setRootIsDecorated(true);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);

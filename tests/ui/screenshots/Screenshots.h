@@ -31,3 +31,4 @@ const ShotArea* ShotAreas(int* count);
 
 void ShotsFoundation(ShotWriter& out);
 void ShotsMainWindow(ShotWriter& out);
+void ShotsBrowser(ShotWriter& out);
