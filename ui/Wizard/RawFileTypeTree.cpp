@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ui/Wizard/TypeIcons.h"
+#include "ui/Browser/SysImageList.h"
 #include "ui/resources/Resources.h"
 
 const CRawFileTypeTreeCtrl::Category CRawFileTypeTreeCtrl::kCategories[] = {
@@ -29,6 +29,12 @@ namespace {
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+QIcon FolderIcon(bool open) { return QIcon(KSysImageList::GetImage(KSysImageList::GetFolderIconIndex(open))); }
+
+QIcon ExtensionIcon(const std::string& extension) {
+  return QIcon(KSysImageList::GetImage(KSysImageList::GetExtIconIndex(extension.c_str())));
 }
 
 Qt::CheckState CheckStateOf(int state) {
@@ -98,7 +104,7 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
   for (const Category* category = kCategories; category->name[0]; ++category) allExtensions += category->extensions;
   allExtensions = Upper(allExtensions);
 
-  const QIcon closedFolder = SysFolderIcon(false);
+  const QIcon closedFolder = FolderIcon(false);
   std::vector<QTreeWidgetItem*> categoryItems;
   for (const Category* category = kCategories; category->name[0]; ++category) {
     m_Items.push_back(TypeTreeItem{0, -1});
@@ -124,7 +130,7 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
     m_Items.push_back(TypeTreeItem{0, i});
     auto* item = new QTreeWidgetItem(categoryItems[home]);
     item->setText(0, QString::asprintf("%s(*.%s)", info.description.c_str(), info.extension.c_str()));
-    item->setIcon(0, SysExtIcon(info.extension));
+    item->setIcon(0, ExtensionIcon(info.extension));
     item->setData(0, Qt::UserRole, static_cast<int>(m_Items.size() - 1));
   }
 
@@ -166,11 +172,11 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
   }
   if (topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
 
-  connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) { item->setIcon(0, SysFolderIcon(true)); });
+  connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) { item->setIcon(0, FolderIcon(true)); });
   connect(this, &QTreeWidget::itemCollapsed, this,
-          [](QTreeWidgetItem* item) { item->setIcon(0, SysFolderIcon(false)); });
+          [](QTreeWidgetItem* item) { item->setIcon(0, FolderIcon(false)); });
   // Categories were expanded before the signals were connected: they show open folders.
-  for (int i = 0; i < topLevelItemCount(); ++i) topLevelItem(i)->setIcon(0, SysFolderIcon(true));
+  for (int i = 0; i < topLevelItemCount(); ++i) topLevelItem(i)->setIcon(0, FolderIcon(true));
 }
 
 int CRawFileTypeTreeCtrl::ItemIndex(const QTreeWidgetItem* item) const {

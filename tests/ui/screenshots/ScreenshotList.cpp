@@ -7,7 +7,11 @@ namespace {
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
     {"main-window", &ShotsMainWindow},
+<<<<<<< HEAD
     {"wizard", &ShotsWizard},
+=======
+    {"browser", &ShotsBrowser},
+>>>>>>> main
 };
 
 }  // namespace
