@@ -7,11 +7,8 @@ namespace {
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
     {"main-window", &ShotsMainWindow},
-<<<<<<< HEAD
     {"wizard", &ShotsWizard},
-=======
     {"browser", &ShotsBrowser},
->>>>>>> main
 };
 
 }  // namespace
