@@ -1,6 +1,8 @@
 // The symbolising half of a walk, run in the forked child (see CallStackWalker.h).
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <dwarf.h>
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <link.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "crashreport/CallStackArea.h"
@@ -51,6 +54,17 @@ const CallStackModule* ModuleHolding(const CallStackArea& area, uint64_t address
     if (address >= module.base && address - module.base < module.size) return &module;
   }
   return nullptr;
+}
+
+// A source path as the compiler recorded it may be relative to the folder it compiled
+// in; the report names it in full.
+std::string FullSourcePath(Dwfl_Line* line, const char* source) {
+  if (source[0] == '/') return source;
+  Dwarf_Die* unit = dwfl_linecu(line);
+  Dwarf_Attribute attribute{};
+  const char* folder = unit && dwarf_attr(unit, DW_AT_comp_dir, &attribute) ? dwarf_formstring(&attribute) : nullptr;
+  if (!folder || folder[0] != '/') return source;
+  return (std::filesystem::path(folder) / source).lexically_normal().string();
 }
 
 const char* BaseName(const char* path) {
@@ -98,7 +112,7 @@ void DescribeFrame(CallStackArea& area, Dwfl* dwfl, uint32_t index) {
       Dwarf_Addr lineAddress = 0;
       int lineNumber = 0;
       if (const char* source = dwfl_lineinfo(line, &lineAddress, &lineNumber, nullptr, nullptr, nullptr)) {
-        CopyText(frame.sourceFileName, sizeof(frame.sourceFileName), source);
+        CopyText(frame.sourceFileName, sizeof(frame.sourceFileName), FullSourcePath(line, source).c_str());
         frame.lineNumber = lineNumber > 0 ? static_cast<uint32_t>(lineNumber) : 0;
         frame.lineDisplacement = static_cast<uint32_t>(place - lineAddress);
       }
