@@ -2,8 +2,8 @@
 // folder beside a stand-in report tool that copies the page out before it is deleted.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "crashreport/CrashGuard.h"
@@ -23,6 +23,65 @@ constexpr int kTimeLimitSeconds = 120;
 const std::string kAsterisks = "*********************************";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Takes `count` characters of the class from text at position; false when they are not there.
+bool Take(const std::string& text, size_t& position, size_t count, const char* characters) {
+  if (position + count > text.size()) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!std::strchr(characters, text[position + i]) || text[position + i] == '\0') return false;
+  }
+  position += count;
+  return true;
+}
+
+bool TakeText(const std::string& text, size_t& position, const std::string& expected) {
+  if (text.compare(position, expected.size(), expected) != 0) return false;
+  position += expected.size();
+  return true;
+}
+
+constexpr const char* kHexDigits = "0123456789abcdef";
+
+// "[file (line): name]" or "[0x<16 hex> (module):  : name]".
+bool IsFrameLine(const std::string& line) {
+  if (line.size() < 4 || line.front() != '[' || line.back() != ']') return false;
+  size_t position = 1;
+  if (TakeText(line, position, "0x") && Take(line, position, 16, kHexDigits) && TakeText(line, position, " (")) {
+    return line.find("):  : ", position) != std::string::npos;
+  }
+  const size_t close = line.find("): ");
+  const size_t open = line.rfind(" (", close);
+  if (close == std::string::npos || open == std::string::npos) return false;
+  position = open + 2;
+  return Take(line, position, close - open - 2, "0123456789") && position == close;
+}
+
+// The lines after "Modules:" up to the end of the text area.
+std::vector<std::string> ModuleLines(const std::string& page) {
+  std::vector<std::string> lines;
+  size_t position = page.find("\r\nModules:\r\n");
+  const size_t end = page.find("</textarea>");
+  if (position == std::string::npos || end == std::string::npos) return lines;
+  position += 12;
+  while (position < end) {
+    const size_t lineEnd = page.find("\r\n", position);
+    if (lineEnd == std::string::npos || lineEnd > end) break;
+    lines.push_back(page.substr(position, lineEnd - position));
+    position = lineEnd + 2;
+  }
+  return lines;
+}
+
+// "0x<16 hex> 0x<8 or more hex> path".
+bool IsModuleLine(const std::string& line) {
+  size_t position = 0;
+  if (!TakeText(line, position, "0x") || !Take(line, position, 16, kHexDigits) || !TakeText(line, position, " 0x") ||
+      !Take(line, position, 8, kHexDigits)) {
+    return false;
+  }
+  while (position < line.size() && std::strchr(kHexDigits, line[position])) ++position;
+  return TakeText(line, position, " ") && position < line.size();
+}
 
 // A program folder holding a copy of a victim, and optionally the stand-in tool and
 // settings; the tool copies the page to out/.
@@ -90,12 +149,19 @@ TEST_P(CrashVictimFaultTest, PageHoldsTheReportAndIsGoneAfterTheTool) {
   EXPECT_TRUE(Contains(note, "arguments=0\n")) << note;
 
   const std::string page = ReadText(CopiedPage());
-  const std::regex textAreaStart(
-      "<textarea rows=\"14\" name=\"Pellex\" cols=\"46\">Version " ORVANE_VERSION_TEXT
-      " Building Date:[0-9]{6}\r\nException Code:0x([0-9a-f]{8})\r\nException Address:0x[0-9a-f]{16}\r\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(page, match, textAreaStart)) << page.substr(0, 4000);
-  EXPECT_EQ(match[1].str(), fault.exceptionCode);
+  // The text area: version line, exception code and address.
+  const std::string textArea = "<textarea rows=\"14\" name=\"Pellex\" cols=\"46\">";
+  size_t position = page.find(textArea);
+  ASSERT_NE(position, std::string::npos) << page;
+  position += textArea.size();
+  EXPECT_TRUE(TakeText(page, position, "Version " ORVANE_VERSION_TEXT " Building Date:") &&
+              Take(page, position, 6, "0123456789") && TakeText(page, position, "\r\nException Code:0x"))
+      << page.substr(0, 3000);
+  EXPECT_EQ(page.substr(position, 8), fault.exceptionCode);
+  position += 8;
+  EXPECT_TRUE(TakeText(page, position, "\r\nException Address:0x") && Take(page, position, 16, kHexDigits) &&
+              TakeText(page, position, "\r\n"))
+      << page.substr(0, 3000);
   EXPECT_TRUE(Contains(page, "\r\n" + kAsterisks + "\r\n"));
   EXPECT_FALSE(Contains(page, kAsterisks + "*"));
 
@@ -113,14 +179,19 @@ TEST_P(CrashVictimFaultTest, PageHoldsTheReportAndIsGoneAfterTheTool) {
     EXPECT_EQ(frames[0], "[" CRASH_VICTIM_SOURCE " (" + std::to_string(line) + "): " + fault.function + "]");
   }
   // Every frame line is one of the two forms of a frame.
-  const std::regex frameLine(R"(\[(.+ \([0-9]+\): .+|0x[0-9a-f]{16} \(.+\):  : .+)\])");
-  for (const std::string& frame : frames) EXPECT_TRUE(std::regex_match(frame, frameLine)) << frame;
+  for (const std::string& frame : frames) EXPECT_TRUE(IsFrameLine(frame)) << frame;
 
-  const size_t modules = page.find("\r\nModules:\r\n");
-  ASSERT_NE(modules, std::string::npos);
-  const std::regex moduleLine("0x[0-9a-f]{16} 0x[0-9a-f]{8,} (.*)\r\n");
-  EXPECT_TRUE(Contains(page.substr(modules), " " + program.string() + "\r\n"));
-  EXPECT_TRUE(std::regex_search(page.substr(modules), std::regex("0x[0-9a-f]{16} 0x[0-9a-f]{8} /[^\r]*libc\\.so\\.6\r\n")));
+  const std::vector<std::string> modules = ModuleLines(page);
+  ASSERT_FALSE(modules.empty()) << page;
+  bool programListed = false;
+  bool libcListed = false;
+  for (const std::string& module : modules) {
+    EXPECT_TRUE(IsModuleLine(module)) << module;
+    programListed = programListed || module.ends_with(" " + program.string());
+    libcListed = libcListed || module.ends_with("/libc.so.6");
+  }
+  EXPECT_TRUE(programListed);
+  EXPECT_TRUE(libcListed);
   EXPECT_TRUE(page.size() > 10 && page.compare(page.size() - 9, 9, "</html>\r\n") == 0);
 
   // The same report on standard error, plain.
