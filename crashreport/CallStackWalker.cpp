@@ -1,7 +1,9 @@
 #include "crashreport/CallStackWalker.h"
 
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unwind.h>
@@ -19,12 +21,16 @@ namespace crashreport {
 namespace {
 
 // How long the symbolising child may take before its frames are reported without names.
-constexpr int kSymbolTimeLimitMs = 30000;
+constexpr int kSymbolTimeLimitMs = 10000;
 // Frames of the signal handler itself above the fault's frame; past this many the
 // fault's frame is taken as not found.
 constexpr int kMostHandlerFrames = 64;
 
 std::atomic<CallStackArea*> g_area{nullptr};
+
+// Way back out of a frame capture that faulted.
+sigjmp_buf g_captureEscape;
+std::atomic<bool> g_capturing{false};
 
 CallStackArea* MapArea() {
   void* memory = ::mmap(nullptr, sizeof(CallStackArea), PROT_READ | PROT_WRITE,
@@ -43,6 +49,7 @@ struct Capture {
   uint64_t lastAddress = 0;
   uint64_t lastFrameBase = 0;
   bool endless = false;
+  bool faulted = false;
 };
 
 _Unwind_Reason_Code CollectFrame(struct _Unwind_Context* context, void* argument) {
@@ -88,10 +95,14 @@ uint64_t ContextInstructionPointer(const ucontext_t* context) {
 
 // A call through a null function pointer faults at address 0, where the unwinder finds
 // no frame: the return address on top of the stack still names the caller.
+// The stack pointer of a fault may point anywhere: read through the kernel, which
+// answers EFAULT where a plain read would fault again.
 uint64_t ReturnAddressAtStackTop(const ucontext_t* context) {
 #if defined(__x86_64__)
-  const auto* top = reinterpret_cast<const uint64_t*>(context->uc_mcontext.gregs[REG_RSP]);
-  return top ? *top : 0;
+  uint64_t value = 0;
+  iovec local{&value, sizeof(value)};
+  iovec remote{reinterpret_cast<void*>(context->uc_mcontext.gregs[REG_RSP]), sizeof(value)};
+  return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == sizeof(value) ? value : 0;
 #else
   (void)context;
   return 0;
@@ -107,7 +118,13 @@ __attribute__((noinline)) void CaptureFrames(Capture& capture, const ucontext_t*
     // This function and WalkCallStack: the walk starts at WalkCallStack's caller.
     capture.callerFramesToSkip = 2;
   }
-  _Unwind_Backtrace(CollectFrame, &capture);
+  if (sigsetjmp(g_captureEscape, 1) == 0) {
+    g_capturing.store(true);
+    _Unwind_Backtrace(CollectFrame, &capture);
+    g_capturing.store(false);
+  } else {
+    capture.faulted = true;
+  }
   if (context && !capture.faultFrameFound) {
     area.frameCount = 0;
     area.programCounters[area.frameCount] = capture.faultAddress;
@@ -159,6 +176,11 @@ const char* BaseName(const char* path) {
 
 }  // namespace
 
+void EscapeFaultedCapture() {
+  if (!g_capturing.exchange(false)) return;
+  siglongjmp(g_captureEscape, 1);
+}
+
 void PrepareCallStackWalker() {
   if (!g_area.load()) {
     CallStackArea* area = MapArea();
@@ -201,7 +223,7 @@ __attribute__((noinline)) bool CCallStackWalker::WalkCallStack(const ucontext_t*
   Capture capture;
   capture.area = area;
   CaptureFrames(capture, context);
-  if (context && !capture.faultFrameFound) {
+  if (capture.faulted || (context && !capture.faultFrameFound)) {
     ReportHelperError("_Unwind_Backtrace", 0, area->programCounters[0]);
   }
 

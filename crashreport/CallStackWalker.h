@@ -57,6 +57,11 @@ inline constexpr int kCallStackBuildSearchPath = 0x10;
 // inside a signal handler; a walk without it prepares on the spot.
 void PrepareCallStackWalker();
 
+// For the fault handler, when a fault comes while a fault is being reported: a fault
+// inside a walk's frame capture (a stack too damaged to follow) leaves the capture, and
+// the walk goes on with the frames found so far. Returns when no capture is under way.
+void EscapeFaultedCapture();
+
 class CCallStackWalker {
  public:
   // searchPath: more folders for separate debug information, ':'-separated, or nullptr.

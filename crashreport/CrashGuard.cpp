@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "crashreport/CallStackWalker.h"
 #include "crashreport/CrashReport.h"
 #include "crashreport/ExceptionCodes.h"
 
@@ -52,11 +53,24 @@ void HandleFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   const pid_t thread = CurrentThreadId();
   pid_t expected = 0;
   if (!g_reportingThread.compare_exchange_strong(expected, thread)) {
-    // A fault in the report itself (or in a child of it): end at once. A fault on
-    // another thread waits, so the report under way can finish and end the process.
-    if (expected == thread || ::getpid() != g_guard.processId) ::_exit(kSecondFaultExitStatus);
+    // A fault in a child of the report ends that child. A fault in the report itself
+    // ends the process at once, unless it came from following a damaged stack: then the
+    // report goes on without the rest of the frames. A fault on another thread waits,
+    // so the report under way can finish and end the process.
+    if (::getpid() != g_guard.processId) ::_exit(kSecondFaultExitStatus);
+    if (expected == thread) {
+      EscapeFaultedCapture();
+      ::_exit(kSecondFaultExitStatus);
+    }
     for (;;) ::pause();
   }
+  // Standard error may be a pipe nobody reads any more: a failed write must not end
+  // the report.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+
   const auto* context = static_cast<const ucontext_t*>(rawContext);
   CrashContext crash;
   crash.signal = signal;

@@ -210,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"abort", "40000015", "victim::AbortNow()", 8, nullptr},
                       FaultCase{"overflow", "c00000fd", "victim::RecurseForever(int)", 1, nullptr},
                       FaultCase{"null-call", "c0000005", "victim::CallThroughNull()", 1, nullptr},
+                      FaultCase{"illegal", "c000001d", "victim::ExecuteTrap()", 1, nullptr},
+                      FaultCase{"bus", "c0000006", "victim::ReadPastMappedFile()", 1, nullptr},
+                      FaultCase{"wild-stack", "c000001d", "victim::FaultWithWildStackPointer()", 1, nullptr},
                       FaultCase{"template", "c0000005",
                                 "void victim::FaultIn&lt;victim::Holder&lt;int&gt; &gt;()", 1, nullptr}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
@@ -226,6 +229,38 @@ TEST_F(CrashVictimTest, RunawayRecursionReportsItsInnermostFramesOnly) {
   const std::vector<std::string> frames = FrameLines(ReadText(CopiedPage()));
   ASSERT_EQ(frames.size(), 128u);
   for (const std::string& frame : frames) EXPECT_TRUE(Contains(frame, "victim::RecurseForever(int)")) << frame;
+}
+
+TEST_F(CrashVictimTest, StackTooDamagedToFollowEndsTheWalkNotTheReport) {
+  const VictimRun run = Run(InstallVictim(CRASH_VICTIM_PATH), "wild-stack");
+  ExpectCrashExit(run);
+  const std::vector<std::string> frames = FrameLines(ReadText(CopiedPage()));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(Contains(frames[0], ": victim::FaultWithWildStackPointer()]")) << frames[0];
+}
+
+TEST_F(CrashVictimTest, SeveralThreadsFaultingAtOnceGiveOneReport) {
+  const VictimRun run = Run(InstallVictim(CRASH_VICTIM_PATH), "threads");
+  ExpectCrashExit(run);
+  EXPECT_TRUE(fs::exists(CopiedPage()));
+  size_t reports = 0;
+  for (size_t at = run.standardError.find("Exception Code:"); at != std::string::npos;
+       at = run.standardError.find("Exception Code:", at + 1)) {
+    ++reports;
+  }
+  EXPECT_EQ(reports, 1u) << run.standardError;
+}
+
+TEST_F(CrashVictimTest, LoaderLockHeldByAnotherThreadLeavesAddressesOnlyButNoHang) {
+  const VictimRun run = Run(InstallVictim(CRASH_VICTIM_PATH), "loader-lock");
+  ExpectCrashExit(run);
+  const std::string page = ReadText(CopiedPage());
+  const size_t address = page.find("Exception Address:0x");
+  ASSERT_NE(address, std::string::npos) << run.standardError;
+  const std::vector<std::string> frames = FrameLines(page);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames[0], "[0x" + page.substr(address + 20, 16) + " ( ):  :  ]");
+  for (const std::string& frame : frames) EXPECT_TRUE(IsFrameLine(frame)) << frame;
 }
 
 TEST_F(CrashVictimTest, SymbolWithAngleBracketsIsEscapedInThePageOnly) {

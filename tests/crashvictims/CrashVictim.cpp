@@ -1,8 +1,17 @@
 // Faults on purpose under the crash guard; the first argument names the fault. The
 // faulting functions are kept from the sanitizers, so the fault itself reaches the
 // guard in the sanitized build too.
+#include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "crashreport/CrashGuard.h"
 
@@ -49,6 +58,58 @@ VICTIM_FUNCTION void FaultIn() {
   target->value = 1;
 }
 
+VICTIM_FUNCTION void ExecuteTrap() { __builtin_trap(); }
+
+// Reads a mapped page that lies past the end of its file.
+VICTIM_FUNCTION void ReadPastMappedFile() {
+  const int file = ::open("/tmp", O_TMPFILE | O_RDWR, 0600);
+  if (file < 0 || ::ftruncate(file, 4096) != 0) return;
+  void* mapped = ::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, file, 0);
+  if (mapped == MAP_FAILED) return;
+  g_sink = static_cast<volatile char*>(mapped)[4096];
+}
+
+// Faults with a stack pointer that points at nothing, so following the stack from the
+// fault faults again.
+VICTIM_FUNCTION void FaultWithWildStackPointer() {
+#if defined(__x86_64__)
+  asm volatile("mov $0x1000, %%rsp\n\tud2" ::: "memory");
+#else
+  __builtin_trap();
+#endif
+}
+
+// Several threads fault at once: one report, one end.
+void FaultOnThreads() {
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&go] {
+      while (!go.load()) {
+      }
+      WriteThroughNull();
+    });
+  }
+  go.store(true);
+  WriteThroughNull();
+  for (std::thread& thread : threads) thread.join();
+}
+
+std::atomic<bool> g_loaderLockHeld{false};
+
+int HoldLoaderLock(struct dl_phdr_info*, size_t, void*) {
+  g_loaderLockHeld.store(true);
+  for (;;) ::pause();
+}
+
+// Another thread sits inside the loader's module walk, holding its lock, when this one
+// faults: whatever needs that lock while reporting would wait for ever.
+void FaultWhileAnotherThreadHoldsTheLoaderLock() {
+  std::thread([] { ::dl_iterate_phdr(HoldLoaderLock, nullptr); }).detach();
+  while (!g_loaderLockHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WriteThroughNull();
+}
+
 int Run(void* data) {
   const char* mode = static_cast<const char*>(data);
   if (std::strcmp(mode, "null-write") == 0) WriteThroughNull();
@@ -57,6 +118,11 @@ int Run(void* data) {
   if (std::strcmp(mode, "overflow") == 0) g_sink = RecurseForever(0);
   if (std::strcmp(mode, "null-call") == 0) CallThroughNull();
   if (std::strcmp(mode, "template") == 0) FaultIn<Holder<int>>();
+  if (std::strcmp(mode, "illegal") == 0) ExecuteTrap();
+  if (std::strcmp(mode, "bus") == 0) ReadPastMappedFile();
+  if (std::strcmp(mode, "wild-stack") == 0) FaultWithWildStackPointer();
+  if (std::strcmp(mode, "threads") == 0) FaultOnThreads();
+  if (std::strcmp(mode, "loader-lock") == 0) FaultWhileAnotherThreadHoldsTheLoaderLock();
   // "return": no fault; the guard hands back the body's result.
   return 7;
 }
