@@ -238,14 +238,14 @@ __attribute__((noinline)) bool CCallStackWalker::WalkCallStack(const ucontext_t*
   } else if (!WaitForChild(child)) {
     ReportHelperError("SymbolChild", 0, 0);
   }
-  ReportSymbols(context, area->frameCount);
+  ReportSymbols(area->frameCount);
   if (capture.endless) {
     ReportHelperError("StackWalk64-Endless-Callstack!", 0, capture.lastAddress);
   }
   return true;
 }
 
-void CCallStackWalker::ReportSymbols(const ucontext_t*, uint32_t frameCount) {
+void CCallStackWalker::ReportSymbols(uint32_t frameCount) {
   CallStackArea& area = *GetCallStackArea();
   if (area.symbolsReady.load()) ReportSymbolInit(area.searchPath, static_cast<uint32_t>(options_), area.userName);
   const uint32_t modules = ModuleCount();

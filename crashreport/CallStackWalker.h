@@ -90,7 +90,7 @@ class CCallStackWalker {
   virtual void EmitLine(const char* text);
 
  private:
-  void ReportSymbols(const ucontext_t* context, uint32_t frameCount);
+  void ReportSymbols(uint32_t frameCount);
 
   int options_;
   const char* searchPath_;
