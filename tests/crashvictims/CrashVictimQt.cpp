@@ -1,9 +1,10 @@
-// Faults inside a widget's timer event while the application's event loop runs under
-// the crash guard, as a fault in one of the main window's handlers would.
+// Faults inside a widget's timer event while the program's main window runs under the
+// crash guard, as a fault in one of the main window's handlers would.
 #include <QApplication>
 #include <QWidget>
 
 #include "crashreport/CrashGuard.h"
+#include "ui/MainWindow/RecoveryMainDlg.h"
 
 namespace victim {
 
@@ -15,6 +16,9 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void FaultFromTim
 }
 
 class FaultingWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+
  protected:
   void timerEvent(QTimerEvent*) override {
     FaultFromTimer();
@@ -23,11 +27,11 @@ class FaultingWidget : public QWidget {
 };
 
 int RunWindow(void*) {
-  FaultingWidget window;
-  window.resize(200, 100);
+  CRecoveryMainDlg window;
+  auto* faulting = new FaultingWidget(&window);
+  faulting->startTimer(0);
   window.show();
-  window.startTimer(0);
-  return QApplication::exec();
+  return window.exec();
 }
 
 }  // namespace victim
