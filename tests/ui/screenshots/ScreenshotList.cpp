@@ -6,6 +6,7 @@ namespace {
 
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
+    {"scanning", &ShotsScanning},
 };
 
 }  // namespace

@@ -30,3 +30,4 @@ struct ShotArea {
 const ShotArea* ShotAreas(int* count);
 
 void ShotsFoundation(ShotWriter& out);
+void ShotsScanning(ShotWriter& out);
