@@ -48,7 +48,7 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   // A caption without a close box: the pass is stopped with Cancel only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
-  setFixedSize(460, 360);
+  setFixedSize(460, 316);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 14);
