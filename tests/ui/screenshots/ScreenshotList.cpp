@@ -6,6 +6,7 @@ namespace {
 
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
+    {"main-window", &ShotsMainWindow},
     {"scanning", &ShotsScanning},
 };
 
