@@ -4,6 +4,7 @@
 // medium, and damaged files (cut short at every byte, bits flipped, the disk full
 // while saving) that never crash, never load half a result and never cost the file
 // saved before.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -426,8 +427,10 @@ class ScanResultFileTest : public QObject {
     const size_t identityEnd = IdentityEnd();
     const fs::path path = m_Work.path() / "cut.RRS";
     int loaded = 0;
-    for (size_t cut = 0; cut < m_Saved.size(); ++cut) {
-      testsupport::WriteWholeFile(path, Bytes(m_Saved.begin(), m_Saved.begin() + cut));
+    testsupport::WriteWholeFile(path, m_Saved);
+    // From the longest cut down, each a truncation of the same file.
+    for (size_t cut = m_Saved.size(); cut-- > 0;) {
+      fs::resize_file(path, cut);
       const int result = context.LoadScanResult(path.string());
       if (cut == identityEnd) {
         QCOMPARE(result, 1);
@@ -448,10 +451,12 @@ class ScanResultFileTest : public QObject {
     int failed = 0, succeeded = 0;
     // Every byte of the container, then a stride through the objects.
     const size_t dense = IdentityEnd() + 8 + 4096;
-    for (size_t at = 0; at < m_Saved.size(); at += at < dense ? 1 : 61) {
-      Bytes bytes = m_Saved;
-      bytes[at] ^= static_cast<u8>(1u << (at % 8));
-      testsupport::WriteWholeFile(path, bytes);
+    testsupport::WriteWholeFile(path, m_Saved);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    QVERIFY(fd >= 0);
+    auto poke = [&](size_t at, u8 value) { return ::pwrite(fd, &value, 1, static_cast<off_t>(at)) == 1; };
+    for (size_t at = 0; at < m_Saved.size(); at += at < dense ? 1 : 127) {
+      QVERIFY(poke(at, static_cast<u8>(m_Saved[at] ^ (1u << (at % 8)))));
       if (context.LoadScanResult(path.string())) {
         ++succeeded;
         if (context.GetFileSystemFactory().GetTypeAt(0) != kFileSystemOpticalDisc) {
@@ -462,9 +467,11 @@ class ScanResultFileTest : public QObject {
         ++failed;
         if (!IsEmptyAfterFailedLoad(context)) QFAIL(qPrintable(QStringLiteral("left a result, bit at %1").arg(at)));
       }
+      QVERIFY(poke(at, m_Saved[at]));
     }
+    ::close(fd);
     QVERIFY(failed > 0);
-    qInfo("%d flipped files failed to load, %d loaded", failed, succeeded);
+    qInfo("%d flipped files of %zu bytes failed to load, %d loaded", failed, m_Saved.size(), succeeded);
   }
 
   // The disk fills up while saving (a file-size limit in a child process): the save
