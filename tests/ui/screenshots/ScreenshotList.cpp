@@ -7,6 +7,7 @@ namespace {
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
     {"main-window", &ShotsMainWindow},
+    {"browser", &ShotsBrowser},
     {"scanning", &ShotsScanning},
 };
 
