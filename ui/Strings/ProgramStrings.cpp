@@ -50,6 +50,7 @@ constexpr UiStringEntry kStrings[] = {
     {kIdsLessThanMinute, "less than 1 minute."},
     {kIdsCalculatingLayout, "Calculating partition layout..."},
     {kIdsConfirmStop, "Are you sure you want to STOP the search?"},
+    {kIdsScanBufferFailed, "Not enough memory to read the device. Please close other programs and try again."},
     {kIdsSelectDevice, "Select a device to recover please."},
     {kIdsInternalError, "Internal error!\nPlease click 'Refresh' button to scan attached devices again."},
     {kIdsRecoveringFiles, "Recovering files from file system..."},

@@ -27,6 +27,8 @@ constexpr int kIdsAboutMinutes = 2026;
 constexpr int kIdsLessThanMinute = 2027;
 constexpr int kIdsCalculatingLayout = 2028;
 constexpr int kIdsConfirmStop = 2029;
+// The program's own: the scanning dialog could not get its chunk buffer.
+constexpr int kIdsScanBufferFailed = 2030;
 constexpr int kIdsSelectDevice = 2040;
 constexpr int kIdsInternalError = 2041;
 constexpr int kIdsRecoveringFiles = 2043;

@@ -8,6 +8,7 @@ const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
     {"main-window", &ShotsMainWindow},
     {"browser", &ShotsBrowser},
+    {"scanning", &ShotsScanning},
 };
 
 }  // namespace
