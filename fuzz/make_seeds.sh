@@ -11,7 +11,7 @@ work="$out/.work"
 rm -rf "$work"
 mkdir -p "$work"
 for target in CueSheetFuzz DdrescueMapFuzz IsoSectorFuzz IsoImageFuzz NodeTableFuzz IsoStateFuzz \
-              DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz; do
+              DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz ScanResultFuzz; do
   mkdir -p "$out/$target"
 done
 cp -r "$here/seeds/." "$out/"

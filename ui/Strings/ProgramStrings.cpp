@@ -51,6 +51,7 @@ constexpr UiStringEntry kStrings[] = {
     {kIdsLessThanMinute, "less than 1 minute."},
     {kIdsCalculatingLayout, "Calculating partition layout..."},
     {kIdsConfirmStop, "Are you sure you want to STOP the search?"},
+    {kIdsScanBufferFailed, "Not enough memory to read the device. Please close other programs and try again."},
     {kIdsDevice, "Device"},
     {kIdsCapacity, "Capacity"},
     {kIdsDriveLetter, "Drive Letter"},

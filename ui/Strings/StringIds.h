@@ -28,6 +28,8 @@ constexpr int kIdsAboutMinutes = 2026;
 constexpr int kIdsLessThanMinute = 2027;
 constexpr int kIdsCalculatingLayout = 2028;
 constexpr int kIdsConfirmStop = 2029;
+// The program's own: the scanning dialog could not get its chunk buffer.
+constexpr int kIdsScanBufferFailed = 2030;
 constexpr int kIdsDevice = 2037;
 constexpr int kIdsCapacity = 2038;
 constexpr int kIdsDriveLetter = 2039;

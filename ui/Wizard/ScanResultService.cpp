@@ -1,13 +1,26 @@
 #include "ui/Wizard/ScanResultService.h"
 
+#include "ui/Context/RecoveryContext.h"
+
 namespace {
 
-// The program's own service. The recovery context's scan-result operations are not in
-// this build yet: until they are, no saved result reads or loads.
+// The program's own service: the recovery context's scan-result operations.
 class ContextScanResultService : public IScanResultService {
  public:
-  int ReadScanResultHeader(ScanResultEntry*) override { return 0; }
-  int LoadScanResult(const std::string&) override { return 0; }
+  int ReadScanResultHeader(ScanResultEntry* entry) override {
+    scanresult::SystemTime time;
+    std::string name;
+    int deviceType = 0;
+    int volumeType = 0;
+    if (!GetRecoveryContext().ReadScanResultHeader(entry->path, &time, &name, &deviceType, &volumeType)) return 0;
+    entry->deviceName = name;
+    entry->savedAt = ScanSavedTime{time.year,   time.month,  time.dayOfWeek, time.day,
+                                   time.hour,   time.minute, time.second,    time.milliseconds};
+    entry->deviceType = deviceType;
+    entry->volumeType = volumeType;
+    return 1;
+  }
+  int LoadScanResult(const std::string& path) override { return GetRecoveryContext().LoadScanResult(path); }
 };
 
 IScanResultService* g_pService = nullptr;

@@ -9,6 +9,7 @@ const ShotArea kAreas[] = {
     {"main-window", &ShotsMainWindow},
     {"wizard", &ShotsWizard},
     {"browser", &ShotsBrowser},
+    {"scanning", &ShotsScanning},
 };
 
 }  // namespace

@@ -33,3 +33,4 @@ void ShotsFoundation(ShotWriter& out);
 void ShotsMainWindow(ShotWriter& out);
 void ShotsWizard(ShotWriter& out);
 void ShotsBrowser(ShotWriter& out);
+void ShotsScanning(ShotWriter& out);

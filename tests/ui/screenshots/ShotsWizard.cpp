@@ -5,7 +5,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <filesystem>
-#include <fstream>
 
 #include "screenshots/Screenshots.h"
 #include "support/UiTestSupport.h"
@@ -14,23 +13,6 @@
 #include "ui/Wizard/RecoveryWizardDlg.h"
 
 namespace {
-
-// Two saved results for the list; the headers are stood in for here.
-class ShotResults : public IScanResultService {
- public:
-  ShotResults() : m_pPrevious(SetScanResultService(this)) {}
-  ~ShotResults() override { SetScanResultService(m_pPrevious); }
-  int ReadScanResultHeader(ScanResultEntry* entry) override {
-    const bool first = entry->path.ends_with("LastProgress-0.RRS");
-    entry->deviceName = first ? "(D:) ORVANE Emulated Drive SCSI Device" : "(E:) ORVANE Emulated Drive SCSI Device";
-    entry->savedAt = first ? ScanSavedTime{2026, 12, 4, 17, 9, 5, 3, 0} : ScanSavedTime{2026, 11, 1, 30, 16, 42, 7, 0};
-    return 1;
-  }
-  int LoadScanResult(const std::string&) override { return 0; }
-
- private:
-  IScanResultService* m_pPrevious;
-};
 
 void Settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -63,10 +45,14 @@ void ShotsWizard(ShotWriter& out) {
     out.Save(&wizard, QStringLiteral("wizard-load-empty"));
     wizard.OnWizardBack();
 
-    fs::create_directories(folder);
-    std::ofstream(folder / "LastProgress-0.RRS") << "x";
-    std::ofstream(folder / "LastProgress-1.RRS") << "x";
-    ShotResults results;
+    // A saved result of the sample disc, as the main window saves one after a scan.
+    CRecoveryContext& context = GetRecoveryContext();
+    context.SelectDevice(0);
+    uitest::QuickScan(context);
+    context.SetScanResultPath("");
+    context.AutoSaveScanResult();
+    context.ClearTrees();
+    context.GetFileSystemFactory().DestroyAll();
     Next(wizard);
     SelectRow(wizard.LoadScanResult().ResultList(), 0);
     out.Save(&wizard, QStringLiteral("wizard-load-results"));
@@ -97,5 +83,4 @@ void ShotsWizard(ShotWriter& out) {
     out.Save(&wizard, QStringLiteral("wizard-deep-scan-partial"));
   }
   fs::remove(folder / "LastProgress-0.RRS");
-  fs::remove(folder / "LastProgress-1.RRS");
 }
