@@ -6,6 +6,7 @@ constexpr int kIdsMediaPlayerFailed = 102;
 constexpr int kIdsScanningDevices = 118;
 constexpr int kIdsDiscardResult = 176;
 constexpr int kIdsNoScanResult = 177;
+constexpr int kIdsDate = 195;
 constexpr int kIdsFilterOff = 196;
 constexpr int kIdsFilterOn = 197;
 constexpr int kIdsFoundSelectedCounts = 198;
@@ -29,6 +30,9 @@ constexpr int kIdsCalculatingLayout = 2028;
 constexpr int kIdsConfirmStop = 2029;
 // The program's own: the scanning dialog could not get its chunk buffer.
 constexpr int kIdsScanBufferFailed = 2030;
+constexpr int kIdsDevice = 2037;
+constexpr int kIdsCapacity = 2038;
+constexpr int kIdsDriveLetter = 2039;
 constexpr int kIdsSelectDevice = 2040;
 constexpr int kIdsInternalError = 2041;
 constexpr int kIdsRecoveringFiles = 2043;

@@ -7,6 +7,7 @@ namespace {
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
     {"main-window", &ShotsMainWindow},
+    {"wizard", &ShotsWizard},
     {"browser", &ShotsBrowser},
     {"scanning", &ShotsScanning},
 };

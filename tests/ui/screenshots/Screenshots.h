@@ -31,5 +31,6 @@ const ShotArea* ShotAreas(int* count);
 
 void ShotsFoundation(ShotWriter& out);
 void ShotsMainWindow(ShotWriter& out);
+void ShotsWizard(ShotWriter& out);
 void ShotsBrowser(ShotWriter& out);
 void ShotsScanning(ShotWriter& out);
