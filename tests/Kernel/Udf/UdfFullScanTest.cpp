@@ -72,7 +72,7 @@ bool Contains(const std::vector<std::vector<u8>>& list, const std::vector<u8>& b
 
 TEST(UdfFullScan, RebuildsAGenisoimageBridgeWhateverTheChunkSize) {
   const fs::path image = udftest::SharedGenisoImage();
-  if (image.empty()) GTEST_SKIP() << "genisoimage missing";
+  if (image.empty()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage missing");
   const SourceTree source = udftest::SampleTree();
   for (u32 chunk : {1u, 16u, 512u}) {
     SCOPED_TRACE(chunk);
