@@ -58,13 +58,13 @@ TEST(FatStateBounds, RefusesACandidateNoMediumCanHold) {
     const char* what;
     void (*spoil)(FatFsInfo*);
   } cases[] = {
-      // The record a fuzzed scan-result file carried: it overflowed the listing's
-      // signed arithmetic and asked for a 4 GiB directory buffer.
-      {"data and root start near 2^63, root of 2^32-1 sectors",
+      // The record of a crafted scan-result file: it overflowed the listing's signed
+      // arithmetic and asked for a 4 GiB directory buffer.
+      {"root start just below 2^63, data start just above, root of 2^21 sectors",
        [](FatFsInfo* i) {
-         i->dataStart = 0x7FFFFFFFFFFFFF00;
-         i->rootStart = 0x8000000000000010;
-         i->rootSectors = 0xFFFFFFFF;
+         i->dataStart = 0x8000000000000010;
+         i->rootStart = 0x7FFFFFFFFFFFFFF0;
+         i->rootSectors = 0x00200000;
        }},
       {"data start past a 2^32-sector medium", [](FatFsInfo* i) { i->dataStart = u64{1} << 33; }},
       {"root start past the medium", [](FatFsInfo* i) { i->rootStart = u64{1} << 32; }},
@@ -104,6 +104,11 @@ TEST(FatStateBounds, RefusesAGeometryNoMediumCanHold) {
   sound.endSector = 70000;
   EXPECT_TRUE(FatGeometryFitsMedium(sound, kMaxMediumSectors));
   EXPECT_TRUE(FatGeometryFitsMedium(FatGeometry{}, kMaxMediumSectors));
+  // A FAT32 root rebuilt in the cluster before a data area that starts 3 sectors into
+  // the medium lies 5 sectors before it: a listing keeps that, and its save loads.
+  FatGeometry rebuilt = sound;
+  rebuilt.rootStart = static_cast<u64>(i64{-5});
+  EXPECT_TRUE(FatGeometryFitsMedium(rebuilt, kMaxMediumSectors));
   const struct {
     const char* what;
     void (*spoil)(FatGeometry*);
@@ -113,6 +118,7 @@ TEST(FatStateBounds, RefusesAGeometryNoMediumCanHold) {
       {"negative cluster size", [](FatGeometry* g) { g->sectorsPerCluster = -8; }},
       {"data start near 2^64", [](FatGeometry* g) { g->dataStart = ~u64{0} - 1; }},
       {"root start past the medium", [](FatGeometry* g) { g->rootStart = u64{1} << 35; }},
+      {"root start far before the medium", [](FatGeometry* g) { g->rootStart = static_cast<u64>(i64{-129}); }},
       {"end near 2^64", [](FatGeometry* g) { g->endSector = ~u64{0}; }},
   };
   for (const auto& c : cases) {
