@@ -187,6 +187,25 @@ TEST(EmulatedDrive, TheDeviceManagerListsTheEmulatedDrive) {
 
 namespace {
 
+// An image that cannot be opened (here a cue sheet whose file is gone) keeps its
+// drive in the device list, with no disc in it, and standard error says why.
+TEST(EmulatedDrive, ADriveWhoseImageCannotBeOpenedStaysInTheList) {
+  ScratchDir scratch;
+  testsupport::WriteWholeFile(scratch / "gone.cue",
+                              std::string("FILE \"GONE.BIN\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n"));
+  EmulatedDrive drive(0, (scratch / "gone.cue").string());
+  KDeviceManager manager;
+  testing::internal::CaptureStderr();
+  manager.RefreshDevices();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_GE(manager.GetDeviceCount(), 1);
+  DeviceRecord* record = manager.GetDeviceRecord(0);
+  EXPECT_EQ(record->regions[0].deviceNumber, 0);
+  EXPECT_EQ(record->drive, "D:");
+  EXPECT_EQ(record->sectorCount, 0u);
+  EXPECT_NE(said.find("gone.cue"), std::string::npos) << said;
+}
+
 // A mixed-mode disc (one data track, two audio tracks) as a cue sheet and .bin.
 TEST(EmulatedDrive, AMixedModeDiscShowsItsTracksAndRawSectors) {
   if (!testsupport::HaveTools({"python3"})) ORVANE_SKIP_WITHOUT_TOOLS("python3 missing");
