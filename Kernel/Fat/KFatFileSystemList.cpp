@@ -14,6 +14,7 @@
 #include "Kernel/Fat/FatBootSector.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/FatDateTime.h"
+#include "Kernel/Fat/FatStateBounds.h"
 #include "Kernel/Fat/KBitArray.h"
 #include "Kernel/Fat/KFatFileSystem.h"
 #include "Kernel/FileSystem/SafeFileName.h"
@@ -162,6 +163,7 @@ int KFatFileSystem::ReadDirEntries(const u8* buffer, u32 count, u32 parentId,
 int KFatFileSystem::ListCandidate(int index) {
   if (index < 0 || static_cast<size_t>(index) >= m_FsInfoArray.size()) return kResultInvalidParameter;
   const FatFsInfo candidate = m_FsInfoArray[static_cast<size_t>(index)];
+  if (!FatCandidateFitsMedium(candidate, kMaxMediumSectors)) return kResultInvalidParameter;
   SetGeometryFromFsInfo(&candidate);
   LoadFat();
 
@@ -222,8 +224,8 @@ int KFatFileSystem::ListCandidate(int index) {
   SetMaxValue(counted);
   Start();
 
-  const u64 bufferSectors = static_cast<u64>(std::max<i64>(rootSectors, spc));
-  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[bufferSectors * m_nBytesPerSector]);
+  // One read at a time: a sector of the root area, or a cluster.
+  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[static_cast<u64>(spc) * m_nBytesPerSector]);
   if (!buffer) return kResultOutOfMemory;
   KBitArray visited;
   const u64 mapBits = std::min<u64>(m_Fat.GetEntryCount(), ClustersOnMedium());

@@ -147,6 +147,10 @@ class KUdfFileSystem : public IFileSystem {
   void ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo, u32 hi);
   void ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo, u32 hi);
   int MatchFoundEntry(u32 block, u32 lo, u32 hi);
+  // The latest virtual allocation table among the kept entries, into m_ScanVat
+  // (UdfScanVat.cpp); and of two entries of one block, whether a is more current.
+  void ReadScanVat();
+  bool IsMoreCurrentEntry(const UdfFoundEntry& a, const UdfFoundEntry& b) const;
   // base + block, kept inside base's range of ids.
   static u32 RangeId(u32 base, u32 block);
 
@@ -172,6 +176,7 @@ class KUdfFileSystem : public IFileSystem {
   std::vector<u32> m_ByTagLocation;  // entry indexes ordered by tag location
   std::vector<u32> m_ByOwnSector;    // entry indexes ordered by own sector
   std::vector<u32> m_ByDataStart;    // entry indexes ordered by data start
+  std::vector<u32> m_ScanVat;        // the table in force, when the scan met one
   UdfVoteTally m_Votes;
   u32 m_nRootCount = 0;
 };

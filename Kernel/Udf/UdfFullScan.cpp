@@ -15,6 +15,7 @@
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/Udf/UdfBytes.h"
 #include "Kernel/Udf/UdfConstants.h"
+#include "Kernel/Udf/UdfCurrentEntry.h"
 #include "Kernel/Udf/UdfFid.h"
 #include "Kernel/Udf/UdfTag.h"
 
@@ -56,6 +57,8 @@ void KUdfFileSystem::ClearFullScanLists() {
   m_ByOwnSector.shrink_to_fit();
   m_ByDataStart.clear();
   m_ByDataStart.shrink_to_fit();
+  m_ScanVat.clear();
+  m_ScanVat.shrink_to_fit();
   m_nRootCount = 0;
 }
 
@@ -112,6 +115,8 @@ void KUdfFileSystem::AcceptFileEntry(ScanStats* stats, u32 sector, std::span<con
   entry.ownSector = sector;
   entry.modified = parsed.modified;
   entry.size = parsed.size;
+  entry.uniqueId = FileEntryUniqueId(bytes);
+  entry.fileType = parsed.fileType;
   if (!parsed.extents.IsEmpty()) {
     entry.dataStart = static_cast<u32>(parsed.extents.GetAt(0).start);
   } else if (parsed.allocationType == kAdEmbedded) {
@@ -181,6 +186,7 @@ int KUdfFileSystem::End_ScanFS() {
   // Files open at partition start + block. Without a partition descriptor in the
   // whole scan the voted start is the best knowledge of where the partition lies.
   m_nPartitionStart = m_nPdStart != 0 ? m_nPdStart : m_nVotedStart;
+  ReadScanVat();
   if (CreateRootRecords()) {
     FileNode* root = m_Table.GetAt(0);
     std::snprintf(root->name, kRootNameCapacity + 1, "%s", kFullScanRootName);
@@ -393,10 +399,15 @@ int KUdfFileSystem::MatchFoundEntry(u32 block, u32 lo, u32 hi) {
   const u32 hiPosition = std::min(hi, count);
   const u32 g = hiPosition > 0 ? m_Entries[m_ByOwnSector[hiPosition - 1]].ownSector : 0;
 
+  // Several entries of the block in the region: a rewritten file's versions. The
+  // current one goes under the name; the others stay for "Lost Files".
+  const u32* current = nullptr;
   for (auto it = first; it != last; ++it) {
     const UdfFoundEntry& entry = m_Entries[*it];
-    if (!entry.used && f <= entry.ownSector && entry.ownSector <= g) return pick(*it);
+    if (entry.used || entry.ownSector < f || entry.ownSector > g) continue;
+    if (!current || IsMoreCurrentEntry(entry, m_Entries[*current])) current = &*it;
   }
+  if (current) return pick(*current);
   if (f > 0) {
     const u32* best = nullptr;
     for (auto it = first; it != last; ++it) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -70,6 +71,23 @@ void SortByTypeRank(std::vector<TreeNode*>* rows, bool ascending) {
   for (size_t i = 0; i < keyed.size(); ++i) (*rows)[i] = keyed[i].second;
 }
 
+// Sorts by a key read once per row, so that the comparisons touch only the keys and not
+// the rows' nodes scattered over the node pools.
+template <typename Key, typename Less>
+void SortByKey(std::vector<TreeNode*>* rows, Key (*keyOf)(const TreeNode*), Less less, bool ascending) {
+  std::vector<std::pair<Key, TreeNode*>> keyed;
+  keyed.reserve(rows->size());
+  for (TreeNode* row : *rows) keyed.emplace_back(keyOf(row), row);
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& left, const auto& right) {
+    return ascending ? less(left.first, right.first) : less(right.first, left.first);
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) (*rows)[i] = keyed[i].second;
+}
+
+const char* NameKey(const TreeNode* row) { return row->node && row->node->name ? row->node->name : ""; }
+i64 SizeKey(const TreeNode* row) { return row->node ? row->node->size : 0; }
+u64 TimeKey(const TreeNode* row) { return row->node ? row->node->timeOrStart : 0; }
+
 }  // namespace
 
 int CompareItems(const TreeNode* a, const TreeNode* b, const ListSortContext& context) {
@@ -80,9 +98,22 @@ int CompareItems(const TreeNode* a, const TreeNode* b, const ListSortContext& co
 
 void SortRows(std::vector<TreeNode*>* rows, const ListSortContext& context) {
   if (rows->empty()) return;
-  if (context.column == 2) {
-    SortByTypeRank(rows, context.direction != 0);
-    return;
+  const bool ascending = context.direction != 0;
+  switch (context.column) {
+    case 0:
+      SortByKey(rows, &NameKey, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }, ascending);
+      return;
+    case 1:
+      SortByKey(rows, &SizeKey, std::less<i64>(), ascending);
+      return;
+    case 2:
+      SortByTypeRank(rows, ascending);
+      return;
+    case 3:
+      SortByKey(rows, &TimeKey, std::less<u64>(), ascending);
+      return;
+    default:
+      break;
   }
   std::sort(rows->begin(), rows->end(),
             [&context](const TreeNode* a, const TreeNode* b) { return CompareItems(a, b, context) < 0; });

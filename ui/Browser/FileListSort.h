@@ -20,6 +20,7 @@ struct ListSortContext {
 //   3: the time fields as unsigned numbers, valid or not.
 int CompareItems(const TreeNode* a, const TreeNode* b, const ListSortContext& context);
 
-// Sorts rows by context. The type column ranks each distinct type text once and sorts
-// by rank, so that a large folder costs no text per comparison.
+// Sorts rows by context, in the order CompareItems gives. Each row's key is read once
+// (the type column ranks each distinct type text once), so that a large folder costs
+// neither texts nor scattered node reads per comparison.
 void SortRows(std::vector<TreeNode*>* rows, const ListSortContext& context);
