@@ -119,12 +119,15 @@ CSavingFileDlg::CSavingFileDlg(QWidget* parent) : CColorfulDialog(kTemplateId, p
 
 int CSavingFileDlg::Run() {
   m_nResult = 0;
+  if (parentWidget()) move(parentWidget()->window()->frameGeometry().center() - rect().center());
   QTimer::singleShot(0, this, &CSavingFileDlg::RunSave);
   exec();
   return m_nResult;
 }
 
 void CSavingFileDlg::RunSave() {
+  // Closed before the save began (a cancel that came first): nothing is written.
+  if (!isVisible()) return;
   m_pTree = GetRecoveryContext().GetShownTree();
   if (!m_pTree) {
     done(QDialog::Rejected);
@@ -139,8 +142,6 @@ void CSavingFileDlg::RunSave() {
   FieldsToControls();
   m_pOverallBar->setRange(0, std::max(m_nSelectedCount, 1));
   m_pOverallBar->setValue(0);
-  if (parentWidget()) move(parentWidget()->window()->frameGeometry().center() - rect().center());
-  show();
   repaint();
 
   const int finished = SaveNodeChildren(m_pTree->GetRoot(), m_strDestinationFolder);
