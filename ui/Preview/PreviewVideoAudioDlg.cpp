@@ -56,7 +56,19 @@ int CPreviewVideoAudioDlg::exec() {
 
 bool CPreviewVideoAudioDlg::HasFailed() const {
   if (!m_pPlayer) return false;
-  return m_pPlayer->error() != QMediaPlayer::NoError || m_pPlayer->mediaStatus() == QMediaPlayer::InvalidMedia;
+  if (m_pPlayer->error() != QMediaPlayer::NoError) return true;
+  switch (m_pPlayer->mediaStatus()) {
+    case QMediaPlayer::InvalidMedia:
+      return true;
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+      // Opened, but with nothing in it to play.
+      return !m_pPlayer->hasAudio() && !m_pPlayer->hasVideo();
+    default:
+      return false;
+  }
 }
 
 void CPreviewVideoAudioDlg::timerEvent(QTimerEvent* event) {

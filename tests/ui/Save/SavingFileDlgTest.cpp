@@ -302,10 +302,19 @@ class SavingFileDlgTest : public QObject {
     uitest::MessageRecorder recorder;
     CSavingFileDlg dialog;
     QCOMPARE(Save(out, &dialog), 0);
-    umount2(out.c_str(), MNT_DETACH);
     QVERIFY(dialog.StoppedOnFullDisk());
     QVERIFY(!dialog.GetFailures().empty());
     const std::string full = dialog.GetFailures().back().path;
+    // The file that did not fit is gone; what was saved before it is whole.
+    QVERIFY(!fs::exists(full));
+    const auto saved = FilesBelow(out);
+    umount2(out.c_str(), MNT_DETACH);
+    QCOMPARE(static_cast<int>(saved.size()), dialog.GetSavedCount());
+    QVERIFY(dialog.GetSavedCount() > 0);
+    for (const auto& [name, content] : saved) {
+      const fs::path source = SourceOf(name);
+      if (!source.empty()) QVERIFY2(content == testsupport::ReadWholeFile(source), name.c_str());
+    }
     QCOMPARE(dialog.GetFailures().back().error, 112);
     QCOMPARE(recorder.Boxes().size(), size_t{1});
     QVERIFY(recorder.Boxes()[0].text.contains(QStringLiteral("disk is full")));
