@@ -1,8 +1,10 @@
 #include "ui/App/UiObjects.h"
 
+#include <QApplication>
 #include <memory>
 
 #include "Kernel/Base/EngineObjects.h"
+#include "ui/Browser/SysImageList.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/ButtonSounds.h"
 #include "ui/Controls/CoolButtonSkin.h"
@@ -13,6 +15,7 @@ struct Objects {
   std::unique_ptr<CCoolButtonSkin> dialogButtonSkin;
   std::unique_ptr<CCoolButtonSkin> smallButtonSkin;
   std::unique_ptr<CRecoveryContext> recoveryContext;
+  std::unique_ptr<KSysImageLists> sysImageLists;
 };
 
 Objects& TheObjects() {
@@ -36,10 +39,13 @@ void UiObjects::Create() {
   if (!objects.smallButtonSkin) objects.smallButtonSkin = std::make_unique<CCoolButtonSkin>();
   RecoveryContext();
   EngineObjects::Create();
+  // Pixmaps exist only under a QApplication; without one they wait for their first use.
+  if (QApplication::instance()) SysImageLists();
 }
 
 void UiObjects::Destroy() {
   Objects& objects = TheObjects();
+  objects.sysImageLists.reset();
   // The context goes before the engine's objects: its trees point into the readers'
   // nodes and its registry handle must not outlive the registry.
   objects.recoveryContext.reset();
@@ -65,4 +71,10 @@ CRecoveryContext& UiObjects::RecoveryContext() {
 
 const char* UiObjects::CameraRawExtensions() {
   return "crw,cr2,nef,dng,raf,kdc,dcr,mrw,orf,ptx,pef,arw,srf,x3f,tif,rdc";
+}
+
+KSysImageLists& UiObjects::SysImageLists() {
+  std::unique_ptr<KSysImageLists>& lists = TheObjects().sysImageLists;
+  if (!lists) lists = std::make_unique<KSysImageLists>();
+  return *lists;
 }

@@ -19,6 +19,7 @@
 
 class CCoolButtonSkin;
 class CRecoveryContext;
+class KSysImageLists;
 
 class UiObjects {
  public:
@@ -30,4 +31,7 @@ class UiObjects {
   static CRecoveryContext& RecoveryContext();  // 4
   // "crw,cr2,nef,dng,raf,kdc,dcr,mrw,orf,ptx,pef,arw,srf,x3f,tif,rdc"
   static const char* CameraRawExtensions();  // 6
+  // The system image lists behind KSysImageList: made on first use, which must come
+  // after QApplication; Destroy frees them first, before QApplication goes.
+  static KSysImageLists& SysImageLists();  // 13
 };

@@ -64,6 +64,8 @@ constexpr UiStringEntry kStrings[] = {
     {kIdsEncryptedNoPreview, "A NTFS encrypted file can not be previewed!"},
     {kIdsFileTooLarge, "The file is too large to preview! (File size can not exceed 25 MB)"},
     {kIdsInvalidItem, "The parameters of the select item are invalid!"},
+    // The program's own texts (no id of the table above covers them).
+    {kIdsHelpMissing, "The help file %1 is not installed."},
 };
 
 constexpr bool IsSorted() {

@@ -41,3 +41,6 @@ constexpr int kIdsDirectoryNoPreview = 2055;
 constexpr int kIdsEncryptedNoPreview = 2056;
 constexpr int kIdsFileTooLarge = 2057;
 constexpr int kIdsInvalidItem = 2058;
+
+// Texts of the program's own, for what no other text covers.
+constexpr int kIdsHelpMissing = 2090;

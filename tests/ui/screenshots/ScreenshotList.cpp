@@ -6,6 +6,8 @@ namespace {
 
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
+    {"main-window", &ShotsMainWindow},
+    {"browser", &ShotsBrowser},
 };
 
 }  // namespace

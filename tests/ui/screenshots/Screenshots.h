@@ -30,3 +30,5 @@ struct ShotArea {
 const ShotArea* ShotAreas(int* count);
 
 void ShotsFoundation(ShotWriter& out);
+void ShotsMainWindow(ShotWriter& out);
+void ShotsBrowser(ShotWriter& out);
