@@ -34,6 +34,11 @@ bool CPreviewVideoAudioDlg::OnInitDialog() {
   }
   m_pVideo = new QVideoWidget(this);
   m_pVideo->setObjectName(QStringLiteral("player"));
+  // The player's area is black, as a player's is, also while a file has no picture.
+  QPalette palette = m_pVideo->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  m_pVideo->setPalette(palette);
+  m_pVideo->setAutoFillBackground(true);
   layout()->addWidget(m_pVideo);
   m_pPlayer->setVideoOutput(m_pVideo);
   // The back end crashes with an audio output on a machine that has no sound device;

@@ -63,7 +63,7 @@ bool IsDirectoryPath(const std::string& path) {
 CSavingFileDlg::CSavingFileDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
   setWindowTitle(QStringLiteral("Saving Files..."));
   setModal(true);
-  setFixedSize(440, 196);
+  setFixedSize(440, 172);
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);

@@ -8,6 +8,8 @@ const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
     {"main-window", &ShotsMainWindow},
     {"browser", &ShotsBrowser},
+    {"save", &ShotsSave},
+    {"preview", &ShotsPreview},
 };
 
 }  // namespace

@@ -32,3 +32,5 @@ const ShotArea* ShotAreas(int* count);
 void ShotsFoundation(ShotWriter& out);
 void ShotsMainWindow(ShotWriter& out);
 void ShotsBrowser(ShotWriter& out);
+void ShotsSave(ShotWriter& out);
+void ShotsPreview(ShotWriter& out);
