@@ -8,16 +8,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 fixtures="$here/../tests/fixtures"
 out="$1"
 work="$out/.work"
-# Camera raws: exiftool's TIFF structures carrying a real JPEG, in both byte orders.
-if have exiftool && have convert; then
-  bash "$fixtures/make_raw_preview_samples.sh" "$work/camera_raw" >/dev/null 2>&1 &&
-    cp "$work/camera_raw/tiff_raw_le.raw" "$work/camera_raw/tiff_raw_be.raw" "$out/CameraRawJpegFuzz/"
-fi
-
 rm -rf "$work"
 mkdir -p "$work"
 for target in CueSheetFuzz DdrescueMapFuzz IsoSectorFuzz IsoImageFuzz NodeTableFuzz IsoStateFuzz \
-              DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz CameraRawJpegFuzz; do
+              DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz ScanResultFuzz \
+              CameraRawJpegFuzz; do
   mkdir -p "$out/$target"
 done
 cp -r "$here/seeds/." "$out/"

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Kernel/Base/Utilities.h"
+#include "crashreport/CrashGuard.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Dialogs/MessageBox.h"
 #include "ui/MainWindow/RecoveryMainDlg.h"
@@ -34,7 +35,9 @@ bool DisplayNamed() {
   return false;
 }
 
-int RunMainDialog() {
+// Runs under the crash guard: a fault anywhere inside (a window's handler, a dialog it
+// runs, an engine job) ends in the crash report.
+int RunMainDialogGuarded(void*) {
   CRecoveryMainDlg mainWindow;
   mainWindow.show();
   return mainWindow.exec();
@@ -57,11 +60,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(ApplicationName());
+    crashreport::PrepareCrashReport();
 
     if (GetWindowsVersion() == 0) {
       ShowMessageBox(nullptr, QStringLiteral("Orvane does not support Win9x/ME!"));
     } else {
-      RunMainDialog();
+      crashreport::RunGuarded(&RunMainDialogGuarded, nullptr);
     }
     // Pixmaps, sounds and windows go while the application still exists.
     UiObjects::Destroy();

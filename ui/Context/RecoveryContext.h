@@ -11,7 +11,9 @@
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "ui/Context/FilterSettings.h"
+#include "ui/Context/ScanResultRecords.h"
 
+class IProgress;
 class IVolumeIO;
 class QWidget;
 struct FileNode;
@@ -71,6 +73,32 @@ class CRecoveryContext {
   // With withProgress the copy runs in a progress window ("Loading..."). 1 when the
   // copy was written, else 0.
   int RecoverFileToTempFile(FileNode* node, std::string* outPath, bool withProgress);
+
+  // Scan-result files (ScanResultFile.cpp, layout in ScanResultRecords.h).
+  //
+  // Writes the selected device's identity and the registry's disc object to path: 1
+  // written, 0 not (no selected volume, an empty registry, or any write, the object's
+  // own save or the close failed). The bytes go to a new file beside path that replaces
+  // path only once complete, so a failed save leaves the earlier file as it was.
+  int SaveScanResult(const std::string& path);
+  // SaveScanResult into the resume folder: the scan-result path when one is set, else
+  // "<base name>-<selected device index>.RRS". Silent; nothing happens without a
+  // selected volume or an object in the registry.
+  void AutoSaveScanResult();
+  // The header of a saved result, for the list of results. 1, or 0 when the file
+  // cannot be read or is not a complete header of a scan result.
+  int ReadScanResultHeader(const std::string& path, scanresult::SystemTime* savedAt, std::string* displayName,
+                           int* deviceType, int* volumeType);
+  // Empties the registry and the trees, then restores the result in path: 1 with the
+  // matching device selected, its tree in the found tree and the scan-result path set;
+  // 0 (registry, trees and scan-result path empty, the selection as before) when the file
+  // is unreadable, damaged, or not exactly one drive holds its medium.
+  int LoadScanResult(const std::string& path);
+  // The restore itself; only LoadScanResult calls it, and cleans up after a failure.
+  int RestoreScanResult(const std::string& path);
+  // Progress-window job: the file-system object given as data builds its tree into the
+  // found tree.
+  static void BuildRestoredTreeCallback(IProgress* sink, void* fileSystem);
 
  private:
   KDeviceManager m_DeviceManager;

@@ -1,6 +1,9 @@
 #include "ui/Controls/ButtonSounds.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSoundEffect>
+#include <QThread>
 #include <map>
 #include <memory>
 
@@ -36,4 +39,16 @@ void PlayButtonSound(int soundId) {
 
 int ButtonSoundsStarted() { return g_started; }
 
-void ReleaseButtonSounds() { Players().clear(); }
+void ReleaseButtonSounds() {
+  // Qt's sample cache deadlocks when it is torn down while its loader thread still
+  // decodes a sound, so every load is let finish first (it takes milliseconds).
+  QElapsedTimer waited;
+  waited.start();
+  for (const auto& [id, player] : Players()) {
+    while (player && player->status() == QSoundEffect::Loading && waited.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(2);
+    }
+  }
+  Players().clear();
+}

@@ -5,5 +5,5 @@
 void PlayButtonSound(int soundId);
 // How many sounds were started since the program began (also those no device plays).
 int ButtonSoundsStarted();
-// Frees the players; called before QApplication goes.
+// Frees the players once no sound is still loading; called before QApplication goes.
 void ReleaseButtonSounds();

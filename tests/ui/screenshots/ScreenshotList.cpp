@@ -7,7 +7,9 @@ namespace {
 const ShotArea kAreas[] = {
     {"foundation", &ShotsFoundation},
     {"main-window", &ShotsMainWindow},
+    {"wizard", &ShotsWizard},
     {"browser", &ShotsBrowser},
+    {"scanning", &ShotsScanning},
     {"save", &ShotsSave},
     {"preview", &ShotsPreview},
 };

@@ -31,6 +31,8 @@ const ShotArea* ShotAreas(int* count);
 
 void ShotsFoundation(ShotWriter& out);
 void ShotsMainWindow(ShotWriter& out);
+void ShotsWizard(ShotWriter& out);
 void ShotsBrowser(ShotWriter& out);
+void ShotsScanning(ShotWriter& out);
 void ShotsSave(ShotWriter& out);
 void ShotsPreview(ShotWriter& out);
