@@ -15,7 +15,8 @@ rm -rf "$work"
 mkdir -p "$work"
 for target in CueSheetFuzz DdrescueMapFuzz IsoSectorFuzz IsoImageFuzz NodeTableFuzz IsoStateFuzz \
               DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz UdfImageFuzz FatImageFuzz \
-              ReaderStateFuzz DeepScanNamingFuzz SgIoFuzz CueFileFuzz ScanResultFuzz; do
+              ReaderStateFuzz DeepScanNamingFuzz SgIoFuzz CueFileFuzz ScanResultFuzz \
+              CameraRawJpegFuzz; do
   mkdir -p "$out/$target"
 done
 cp -r "$here/seeds/." "$out/"
@@ -180,5 +181,11 @@ head -c 256 /dev/urandom > "$out/DeepScanNamingFuzz/random"
 printf 'jpg\0JPEG image' > "$out/DeepScanNamingFuzz/plain"
 head -c 256 /dev/urandom > "$out/SgIoFuzz/random"
 printf '\x28\0\0\0\0\x10\0\0\x01\0\0\0\0\0\0\0\x0a\x01' > "$out/SgIoFuzz/read10"
+
+# Camera raws: exiftool's TIFF structures carrying a real JPEG, in both byte orders.
+if have exiftool && have convert; then
+  bash "$fixtures/make_raw_preview_samples.sh" "$work/camera_raw" >/dev/null 2>&1 &&
+    cp "$work/camera_raw/tiff_raw_le.raw" "$work/camera_raw/tiff_raw_be.raw" "$out/CameraRawJpegFuzz/"
+fi
 
 rm -rf "$work"

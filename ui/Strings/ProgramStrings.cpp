@@ -30,6 +30,7 @@ constexpr UiStringEntry kStrings[] = {
     {kIdsNoDevice,
      "Sorry, Orvane cannot find any attached device!\nPlease make sure that you have administrator "
      "privileges."},
+    {kIdsPlayFailed, "Failed to play the specified file."},
     {kIdsResumeFailed,
      "Failed to resume the specified scan result!\nPlease make sure the disc you like to recover has "
      "been inserted in the device."},
@@ -46,6 +47,7 @@ constexpr UiStringEntry kStrings[] = {
      "The specified drive is not enough space to store the selected file.\nPlease choose a drive "
      "again."},
     {kIdsSaved, "OK! The selected files have been saved to '%s'."},
+    {kIdsConfirmCancelSave, "Are you sure cancel saving?"},
     {kIdsHoursMinutes, "%d hours %d minutes"},
     {kIdsAboutMinutes, "about %d minutes"},
     {kIdsLessThanMinute, "less than 1 minute."},

@@ -10,6 +10,8 @@ const ShotArea kAreas[] = {
     {"wizard", &ShotsWizard},
     {"browser", &ShotsBrowser},
     {"scanning", &ShotsScanning},
+    {"save", &ShotsSave},
+    {"preview", &ShotsPreview},
 };
 
 }  // namespace

@@ -34,3 +34,5 @@ void ShotsMainWindow(ShotWriter& out);
 void ShotsWizard(ShotWriter& out);
 void ShotsBrowser(ShotWriter& out);
 void ShotsScanning(ShotWriter& out);
+void ShotsSave(ShotWriter& out);
+void ShotsPreview(ShotWriter& out);
