@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "Kernel/FileTree/FileTree.h"
+#include "ui/Browser/FileBrowserWnd.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
@@ -36,10 +37,14 @@ CRecoveryMainDlg::CRecoveryMainDlg(QWidget* parent) : CColorfulDialog(kTemplateI
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
   m_pTopBar = new CTopBarWnd(this);
+  m_pBrowser = new CFileBrowserWnd(this);
+  m_pBrowser->hide();
   m_pQuickHelp = new CQuickHelpWnd(this);
   m_pStatusBar = new CStatusBarWnd(this);
   m_pQuickHelp->OnInitialUpdate();
   connect(m_pTopBar, &CTopBarWnd::Command, this, &CRecoveryMainDlg::OnCommand);
+  connect(m_pBrowser, &CFileBrowserWnd::FileCheckChanged, this, &CRecoveryMainDlg::OnUpdateCounts);
+  connect(m_pBrowser, &CFileBrowserWnd::FileContextMenu, this, &CRecoveryMainDlg::OnListContextMenu);
 
   resize(kMinimumWidth, kMinimumHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -61,6 +66,7 @@ void CRecoveryMainDlg::LayoutChildren() {
   m_pTopBar->setGeometry(l, t, r - l, CTopBarWnd::kHeight - t);
   const QRect middle(l + 16, CTopBarWnd::kHeight, r - l - 31, b - 152);
   m_pQuickHelp->setGeometry(middle);
+  m_pBrowser->setGeometry(middle);
   m_pStatusBar->setGeometry(l, b - CStatusBarWnd::kHeight, r - l, CStatusBarWnd::kHeight);
 }
 
@@ -136,10 +142,6 @@ void CRecoveryMainDlg::EnableResultCommands(bool enable) {
   }
 }
 
-void CRecoveryMainDlg::OnStart() {}
-void CRecoveryMainDlg::OnSave() {}
-void CRecoveryMainDlg::OnFilter() {}
-void CRecoveryMainDlg::OnPreview() {}
 
 void CRecoveryMainDlg::OnHelpFile() {
   const QString path = QString::fromStdString(CRecoveryContext::GetProgramFolder()) + QStringLiteral("/help.chm");

@@ -6,13 +6,16 @@
 
 #include <QString>
 
+#include "ui/Context/FilterSettings.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
+class CAdvancedFilterDlg;
 class CFileBrowserWnd;
 class CQuickHelpWnd;
 class CStatusBarWnd;
 class CTopBarWnd;
 class QMenu;
+struct FileNode;
 
 class CRecoveryMainDlg : public CColorfulDialog {
   Q_OBJECT
@@ -31,6 +34,9 @@ class CRecoveryMainDlg : public CColorfulDialog {
   CTopBarWnd* TopBar() const { return m_pTopBar; }
   CStatusBarWnd* StatusBar() const { return m_pStatusBar; }
   CQuickHelpWnd* QuickHelp() const { return m_pQuickHelp; }
+  CFileBrowserWnd* Browser() const { return m_pBrowser; }
+  // The preview submenu (menu 160), made on first use.
+  QMenu* PreviewMenu();
   const QString& LastSaveFolder() const { return m_strLastSaveFolder; }
 
   // Enter and Esc never close the window; only closing it (which asks) does.
@@ -46,6 +52,16 @@ class CRecoveryMainDlg : public CColorfulDialog {
   void OnHelpFile();
   void OnAbout();
   void OnUpdateCounts();
+  void OnListContextMenu();
+  // Previews the selected list row: 0 as an image, 1 as video/audio, 2 as text.
+  void PreviewAs(int viewer);
+
+ public:
+  // The scan road for the selected device: 1, or 0 when there is no device to read.
+  int RunScan(bool quick);
+  // 1 when the selected list row can be previewed; otherwise says why and answers 0.
+  int CheckPreviewable();
+  static FilterSettings SettingsFromDialog(const CAdvancedFilterDlg& dialog);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -57,9 +73,15 @@ class CRecoveryMainDlg : public CColorfulDialog {
  private:
   void LayoutChildren();
   void EnableResultCommands(bool enable);
+  void EmptyViews();
+  void FillViews();
+  void ShowBrowser(bool browser);
+  FileNode* SelectedListNode() const;
 
   CTopBarWnd* m_pTopBar;
   CStatusBarWnd* m_pStatusBar;
+  CFileBrowserWnd* m_pBrowser;
   CQuickHelpWnd* m_pQuickHelp;
+  QMenu* m_pPreviewMenu = nullptr;
   QString m_strLastSaveFolder;
 };
