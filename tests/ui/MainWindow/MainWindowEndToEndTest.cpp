@@ -20,7 +20,12 @@
 #include "ui/MainWindow/StatusBarWnd.h"
 #include "ui/MainWindow/TopBarWnd.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
+#include "Kernel/FileTree/FileTree.h"
+#include "ui/Wizard/RecoveryWizardPage_DeepScanSetting.h"
+#include "ui/Wizard/RecoveryWizardPage_LoadScanResult.h"
+#include "ui/Wizard/RecoveryWizardPage_RecoveryMethod.h"
 #include "ui/Wizard/RecoveryWizardPage_SelectDevice.h"
+#include "ui/Wizard/RecoveryWizardPage_Welcome.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +54,55 @@ void ClickNext(CRecoveryWizardDlg* wizard) {
   Settle();
 }
 
+void ClickRow(QTreeWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+  Settle();
+}
+
+void ClickRadio(QRadioButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+  Settle();
+}
+
 void ChooseNewQuickScan(CRecoveryWizardDlg* wizard) {
   ClickNext(wizard);  // Welcome: a new scan
-  QTreeWidget* devices = wizard->SelectDevicePage().DeviceList();
-  QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, devices->visualItemRect(devices->topLevelItem(0)).center());
-  Settle();
+  ClickRow(wizard->SelectDevicePage().DeviceList(), 0);
   ClickNext(wizard);  // the sample disc's drive
   ClickNext(wizard);  // Quick Scan
+}
+
+// A Full Scan with Deep Scan of drive row.
+void ChooseFullScanWithDeepScan(CRecoveryWizardDlg* wizard, int row) {
+  ClickNext(wizard);
+  ClickRow(wizard->SelectDevicePage().DeviceList(), row);
+  ClickNext(wizard);
+  ClickRadio(wizard->RecoveryMethod().FullScanButton());
+  ClickNext(wizard);
+  ClickRadio(wizard->DeepScanSetting().UseButton());
+  ClickNext(wizard);
+}
+
+void ChooseNewestResult(CRecoveryWizardDlg* wizard) {
+  ClickRadio(wizard->Welcome().LoadResultButton());
+  ClickNext(wizard);
+  ClickRow(wizard->LoadScanResult().ResultList(), 0);
+  ClickNext(wizard);
+}
+
+// The sample disc's data track with a ddrescue mapfile marking 20 sectors unreadable.
+fs::path DamagedImage(const fs::path& folder) {
+  const fs::path image = folder / "damaged.iso";
+  fs::copy_file(uitest::GetSampleDisc().iso, image, fs::copy_options::overwrite_existing);
+  const auto size = static_cast<unsigned long long>(fs::file_size(image));
+  testsupport::WriteWholeFile(folder / "damaged.iso.map",
+                              QString::asprintf("# Mapfile. Created by GNU ddrescue version 1.27\n"
+                                                "0x00000000     +               1\n"
+                                                "0x00000000  0x00014000  +\n"
+                                                "0x00014000  0x0000A000  -\n"
+                                                "0x0001E000  0x%08llx  +\n",
+                                                size - 0x1E000)
+                                  .toStdString());
+  return image;
 }
 
 }  // namespace
@@ -116,6 +163,36 @@ class MainWindowEndToEndTest : public QObject {
         "Starting a new scan will close the current search results. Do you want to continue anyway?")));
     QVERIFY(window.Browser()->isVisible());
     QCOMPARE(window.StatusBar()->FilterText(), QStringLiteral("Filter: ON"));
+  }
+
+  void fullScanOfADamagedDiscThenItsResultLoadsAgain() {
+    uitest::MessageRecorder boxes(mb::kIdYes);
+    testsupport::ScratchDir work;
+    uitest::EmulatedDrive damaged(1, DamagedImage(work.path()).string());
+    CRecoveryMainDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CTopBarWnd* bar = window.TopBar();
+
+    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    QVERIFY(window.Browser()->isVisible());
+    const QString counts = window.StatusBar()->CountsText();
+    // The folder deleted in the second session and the Deep Scan's finds are back.
+    KFileTree* found = GetRecoveryContext().GetFoundTree();
+    u64 bytes = 0;
+    int files = 0;
+    found->CountFiles(&bytes, &files);
+    QVERIFY2(files > 26, qPrintable(counts));
+    const fs::path result = fs::path(CRecoveryContext::GetResumeFolder()) / "LastProgress-1.RRS";
+    QVERIFY(fs::exists(result));
+
+    // Start again, answer Yes to leave the result, and load it back.
+    WhenModalOpens<CRecoveryWizardDlg>(&ChooseNewestResult);
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    QVERIFY(window.Browser()->isVisible());
+    QCOMPARE(window.StatusBar()->CountsText(), counts);
+    QCOMPARE(GetRecoveryContext().GetSelectedDevice(), 1);
   }
 
  private:
