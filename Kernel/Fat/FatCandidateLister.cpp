@@ -9,7 +9,7 @@
 #include "Kernel/Fat/KBitArray.h"
 #include "Kernel/Fat/KFatTable.h"
 #include "Kernel/FileNode/FileNode.h"
-#include "Kernel/FileSystem/ReaderNodes.h"
+#include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/Progress/Progress.h"
 #include "Kernel/Volume/VolumeIO.h"
 
@@ -181,7 +181,7 @@ FatWalk FatCandidateLister::WalkDirectory(u32 cluster, u64 sector, bool isDot, u
 bool FatCandidateLister::MakeRootFolder(u32 cluster) {
   char name[32];
   std::snprintf(name, sizeof(name), "$Root%.5d", ++*m_pRootFolderCount);
-  FileNode* node = AllocNamedNode(m_pNodes, name);
+  FileNode* node = m_pNodes->AllocNamedNode(name);
   if (!node) return false;
   node->flags = kNodeFlagsSpecialFolder;
   node->attributes = kNodeAttrDirectory;

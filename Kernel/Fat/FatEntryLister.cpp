@@ -5,8 +5,8 @@
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/FatDateTime.h"
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileSystem/NameFilter.h"
-#include "Kernel/FileSystem/ReaderNodes.h"
 
 namespace fat {
 
@@ -35,7 +35,7 @@ std::string FatEntryLister::NameOf(const FatDirEntry& entry) {
 }
 
 FileNode* FatEntryLister::MakeNode(const FatDirEntry& entry, u32 parentId) {
-  FileNode* node = AllocNamedNode(m_pNodes, m_pNameBuffer);
+  FileNode* node = m_pNodes->AllocNamedNode(m_pNameBuffer);
   if (!node) return nullptr;
   u64 time = 0;
   DosDateTimeToFileTime(entry.WriteDate(), entry.WriteTime(), &time);

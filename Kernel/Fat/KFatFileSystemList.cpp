@@ -58,7 +58,7 @@ int KFatFileSystem::ListCandidate(int index) {
   SetGeometryFromFsInfo(&candidate);
   LoadFat();
 
-  const i64 spc = m_Geometry.sectorsPerCluster > 0 ? m_Geometry.sectorsPerCluster : 1;
+  const i64 clusterSectors = m_Geometry.ClusterSectors();
   const i64 dataStart = static_cast<i64>(m_Geometry.dataStart);
   i64 rootStart = static_cast<i64>(m_Geometry.rootStart);
   i64 rootSectors = m_Geometry.rootSectors;
@@ -66,8 +66,8 @@ int KFatFileSystem::ListCandidate(int index) {
     // Rebuilt: the root lies in the cluster before cluster 2 (FAT32), or in the 64
     // sectors before the data area.
     if (m_Fat.GetType() == kTypeFat32) {
-      rootStart = dataStart - spc;
-      rootSectors = spc;
+      rootStart = dataStart - clusterSectors;
+      rootSectors = clusterSectors;
     } else {
       rootStart = dataStart - kRebuiltRootSectors;
       rootSectors = kRebuiltRootSectors;
@@ -79,7 +79,7 @@ int KFatFileSystem::ListCandidate(int index) {
     m_Geometry.rootStart = static_cast<u64>(rootStart);
     m_Geometry.rootSectors = static_cast<i32>(rootSectors);
   }
-  const FatCandidateLayout layout{dataStart, spc, rootStart, rootSectors};
+  const FatCandidateLayout layout{dataStart, clusterSectors, rootStart, rootSectors};
 
   if (m_DirSectors.empty()) return kResultFailed;
   int first = -1;
@@ -92,7 +92,7 @@ int KFatFileSystem::ListCandidate(int index) {
   SetMaxValue(counted);
   Start();
 
-  const u64 bufferSectors = static_cast<u64>(std::max<i64>(rootSectors, spc));
+  const u64 bufferSectors = static_cast<u64>(std::max<i64>(rootSectors, clusterSectors));
   std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[bufferSectors * m_nBytesPerSector]);
   if (!buffer) return kResultOutOfMemory;
   KBitArray visited;

@@ -1,5 +1,6 @@
 #include "Kernel/FileNode/FileNodeTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -58,6 +59,16 @@ FileNode* KFileNodeTable::AllocNode(int nameLength) {
   FileNode* node = static_cast<FileNode*>(storage);
   node->name = name;
   node->owner = m_pOwner;
+  return node;
+}
+
+FileNode* KFileNodeTable::AllocNamedNode(std::string_view name, int room) {
+  if (name.size() >= static_cast<size_t>(kNamesPerBlock)) return nullptr;
+  const int length = static_cast<int>(name.size());
+  FileNode* node = AllocNode(std::max(room, length));
+  if (!node) return nullptr;
+  std::memcpy(node->name, name.data(), name.size());
+  node->name[length] = '\0';
   return node;
 }
 

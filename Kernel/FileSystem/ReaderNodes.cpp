@@ -1,7 +1,6 @@
 #include "Kernel/FileSystem/ReaderNodes.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "Kernel/Base/Result.h"
@@ -27,18 +26,8 @@ std::string DriveTitleOf(IVolumeIO* volume) {
   return MakeDriveTitle(name, description);
 }
 
-FileNode* AllocNamedNode(KFileNodeTable* table, std::string_view name, int room) {
-  if (name.size() >= static_cast<size_t>(INT_MAX)) return nullptr;
-  const size_t length = name.size();
-  FileNode* node = table->AllocNode(std::max(room, static_cast<int>(length)));
-  if (!node) return nullptr;
-  std::memcpy(node->name, name.data(), length);
-  node->name[length] = '\0';
-  return node;
-}
-
 bool CreateRootAndLostFiles(KFileNodeTable* table, const RootNodeShape& shape) {
-  FileNode* root = AllocNamedNode(table, shape.rootName, shape.rootRoom);
+  FileNode* root = table->AllocNamedNode(shape.rootName, shape.rootRoom);
   if (!root) return false;
   root->flags = kNodeFlagsSpecialFolder;
   root->attributes = kNodeAttrDirectory;
@@ -46,7 +35,7 @@ bool CreateRootAndLostFiles(KFileNodeTable* table, const RootNodeShape& shape) {
   root->id = kRootNodeId;
   root->parentId = kRootNodeId;
 
-  FileNode* lost = AllocNamedNode(table, LoadEngineString(kStrLostFiles));
+  FileNode* lost = table->AllocNamedNode(LoadEngineString(kStrLostFiles));
   if (!lost) return false;
   lost->flags = kNodeFlagsSpecialFolder;
   lost->attributes = kNodeAttrDirectory;

@@ -1,5 +1,6 @@
-// The nodes every reader makes the same way: the drive's title, the first two nodes
-// of a table (the root and "Lost Files"), and a node that carries a copy of its name.
+// What every reader makes the same way: the drive's title and the first two nodes of
+// a table (the root and "Lost Files"). A node with a copy of its name comes from
+// KFileNodeTable::AllocNamedNode.
 #pragma once
 
 #include <string>
@@ -17,11 +18,6 @@ std::string MakeDriveTitle(const std::string& name, const std::string& descripti
 // The title of the volume's drive from its name and description; a query that fails
 // counts as empty, as does a null volume.
 std::string DriveTitleOf(IVolumeIO* volume);
-
-// A new node whose name pool holds room bytes or the name's length, whichever is
-// more (plus the NUL), with name copied in; null when the table gives no node (the
-// caller cuts a name to what the table may store).
-FileNode* AllocNamedNode(KFileNodeTable* table, std::string_view name, int room = 0);
 
 // Records 0 and 1 of a table: the root (a special folder with rootStatus, id 0, its
 // own parent, rootName with room for rootRoom bytes) and "Lost Files" below it.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Kernel/Base/Result.h"
+#include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoDate.h"
@@ -19,18 +20,6 @@ namespace {
 
 constexpr const char* kFullScanRootName = "ISO9660 & Joliet file system";
 
-// The drive's title: "(name) description", the description alone, or "My Drive".
-std::string DriveTitle(IVolumeIO* volume) {
-  std::string name;
-  std::string description;
-  if (volume) {
-    volume->GetName(&name);
-    volume->GetDescription(&description);
-  }
-  std::string title = name.empty() ? description : "(" + name + ") " + description;
-  if (title.empty()) title = "My Drive";
-  return title;
-}
 
 }  // namespace
 
@@ -55,10 +44,8 @@ void KIsoFileSystem::SetVolume(IVolumeIO* volume) {
 int KIsoFileSystem::AddEntry(const IsoEntry& entry) {
   if (static_cast<u32>(m_NodeTable.GetCount()) >= iso::kMaxEntries) return 0;
   const size_t length = std::min<size_t>(entry.name.size(), KFileNodeTable::kMaxStoredNameLength);
-  FileNode* node = m_NodeTable.AllocNode(static_cast<int>(length));
+  FileNode* node = m_NodeTable.AllocNamedNode(std::string_view(entry.name).substr(0, length));
   if (!node) return 0;
-  std::memcpy(node->name, entry.name.data(), length);
-  node->name[length] = 0;
   node->id = entry.id;
   node->parentId = entry.parentId;
   node->status = kNodeStatusExisting;
@@ -75,35 +62,13 @@ int KIsoFileSystem::AddEntry(const IsoEntry& entry) {
 }
 
 void KIsoFileSystem::CreateRootRecords() {
-  const std::string title = DriveTitle(m_pVolume);
-  FileNode* root = m_NodeTable.AllocNode(iso::kRootNameCapacity);
-  if (!root) return;
-  const size_t length = std::min<size_t>(title.size(), iso::kRootNameCapacity);
-  std::memcpy(root->name, title.data(), length);
-  root->name[length] = 0;
-  root->flags = kNodeFlagsSpecialFolder;
-  root->status = kNodeStatusExisting;
-  root->attributes = kNodeAttrDirectory;
-  root->id = kRootNodeId;
-  root->parentId = kRootNodeId;
-
-  const char* lost = LoadEngineString(kStrLostFiles);
-  FileNode* lostFiles = m_NodeTable.AllocNode(static_cast<int>(std::strlen(lost)));
-  if (!lostFiles) return;
-  std::strcpy(lostFiles->name, lost);
-  lostFiles->flags = kNodeFlagsSpecialFolder;
-  lostFiles->status = kNodeStatusLostFolder;
-  lostFiles->attributes = kNodeAttrDirectory;
-  lostFiles->id = kLostFilesNodeId;
-  lostFiles->parentId = kRootNodeId;
+  const std::string title = DriveTitleOf(m_pVolume);
+  const std::string_view name = std::string_view(title).substr(0, iso::kRootNameCapacity);
+  (void)CreateRootAndLostFiles(&m_NodeTable, {name, iso::kRootNameCapacity, kNodeStatusExisting});
 }
 
 void KIsoFileSystem::SetRootName(const std::string& name) {
-  FileNode* root = m_NodeTable.GetAt(0);
-  if (!root) return;
-  const size_t length = std::min<size_t>(name.size(), iso::kRootNameCapacity);
-  std::memcpy(root->name, name.data(), length);
-  root->name[length] = 0;
+  SetRootNodeName(&m_NodeTable, name, iso::kRootNameCapacity);
 }
 
 int KIsoFileSystem::BuildFileList(int track) {

@@ -9,7 +9,7 @@ namespace udf {
 
 FileNode* MakeUdfRecord(KFileNodeTable* table, const std::string& name, u32 id, u32 parentId, u16 flags,
                         u16 status, u16 attributes) {
-  FileNode* node = AllocNamedNode(table, CutUtf8(name, KFileNodeTable::kMaxStoredNameLength));
+  FileNode* node = table->AllocNamedNode(CutUtf8(name, KFileNodeTable::kMaxStoredNameLength));
   if (!node) return nullptr;
   node->id = id;
   node->parentId = parentId;
