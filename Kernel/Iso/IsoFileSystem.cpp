@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
@@ -173,10 +174,8 @@ IFileStream* KIsoFileSystem::OpenFile(FileNode* node) {
 int KIsoFileSystem::Save(IDataStream* stream) {
   if (!stream) return 0;
   u8 words[8];
-  for (int i = 0; i < 4; ++i) {
-    words[i] = static_cast<u8>(static_cast<u32>(m_bFullScan) >> (8 * i));
-    words[4 + i] = static_cast<u8>(static_cast<u32>(m_nFileCounter) >> (8 * i));
-  }
+  WriteLe32(words, static_cast<u32>(m_bFullScan));
+  WriteLe32(words + 4, static_cast<u32>(m_nFileCounter));
   if (!WriteExact(stream, words, sizeof(words))) return 0;
   return m_NodeTable.Save(stream);
 }
@@ -185,12 +184,8 @@ int KIsoFileSystem::Load(IDataStream* stream) {
   if (!stream) return 0;
   u8 words[8];
   if (!ReadExact(stream, words, sizeof(words))) return 0;
-  u32 fullScan = 0;
-  u32 counter = 0;
-  for (int i = 0; i < 4; ++i) {
-    fullScan |= static_cast<u32>(words[i]) << (8 * i);
-    counter |= static_cast<u32>(words[4 + i]) << (8 * i);
-  }
+  const u32 fullScan = ReadLe32(words);
+  const u32 counter = ReadLe32(words + 4);
   m_bFullScan = fullScan ? 1 : 0;
   m_nFileCounter = static_cast<i32>(counter);
   m_Hits.clear();
