@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Device/CdRomDevice.h"
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/DeviceRegistry.h"
