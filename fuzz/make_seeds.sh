@@ -2,16 +2,21 @@
 # Makes the fuzz targets' seed inputs in OUTDIR/<Target>/ from the project's fixture
 # scripts and tools, and copies the few seeds kept in fuzz/seeds/. Everything here is
 # cheap and made afresh at each run; nothing made here is committed.
-# Usage: make_seeds.sh OUTDIR
+# Usage: make_seeds.sh OUTDIR [MAKE_STATE_SEEDS]
+# MAKE_STATE_SEEDS is the built fuzz/MakeStateSeeds program; without it the reader
+# state target gets no seeds from real scans.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 fixtures="$here/../tests/fixtures"
 out="$1"
+state_maker="${2:-}"
 work="$out/.work"
 rm -rf "$work"
 mkdir -p "$work"
 for target in CueSheetFuzz DdrescueMapFuzz IsoSectorFuzz IsoImageFuzz NodeTableFuzz IsoStateFuzz \
-              DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz; do
+              DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz UdfImageFuzz FatImageFuzz \
+              ReaderStateFuzz DeepScanNamingFuzz SgIoFuzz CueFileFuzz ScanResultFuzz \
+              CameraRawJpegFuzz; do
   mkdir -p "$out/$target"
 done
 cp -r "$here/seeds/." "$out/"
@@ -63,6 +68,124 @@ else
   mkdir -p "$work/minimal"
   python3 "$fixtures/make_minimal_raw_samples.py" "$work/minimal" >/dev/null
   cp "$work/minimal/"* "$out/RecognisersFuzz/"
+fi
+
+# UDF media: the generator's write-once volumes (both table forms, a rewritten file,
+# an older session, embedded entries) and one mkudffs made, as sparse media. Mode 6
+# (bits 1-2 = 3) also saves and loads the Full Scan's state.
+sparse() { python3 "$here/make_sparse_seed.py" "$@"; }
+tree="$work/udftree"
+mkdir -p "$tree/sub"
+printf 'hello\n' > "$tree/a.txt"
+head -c 5000 /dev/zero | tr '\0' 'u' > "$tree/sub/b.bin"
+: > "$tree/empty"
+n=0
+for options in "--vat 200" "--vat 150 --efe" "--vat none" "--vat 200 --rewrite a.txt --rewrite sub/b.bin" \
+               "--vat 150 --old-session --embed 600" "--vat none --fragment --embed 100"; do
+  n=$((n + 1))
+  # shellcheck disable=SC2086
+  python3 "$fixtures/make_udf_image.py" "$tree" "$work/udf$n.img" $options
+  sparse "$work/udf$n.img" "$out/UdfImageFuzz/generated-$n" --mode $(( (n % 4) * 2 ))
+  [ -n "$state_maker" ] && "$state_maker" "$work/udf$n.img" "$out/ReaderStateFuzz"
+done
+if have mkudffs; then
+  truncate -s 1M "$work/mkudffs.img"
+  if mkudffs --blocksize=2048 --media-type=hd "$work/mkudffs.img" >/dev/null 2>&1; then
+    sparse "$work/mkudffs.img" "$out/UdfImageFuzz/mkudffs"
+  fi
+fi
+
+# FAT media made by mkfs.fat and mtools on 2048-byte sectors; of FAT32, which needs
+# 140 MB, the first sectors: boot sectors, tables, root and the first files.
+if have mkfs.fat && have mcopy; then
+  export MTOOLS_SKIP_CHECK=1
+  for bits in 12 16 32; do
+    img="$work/fat$bits.img"
+    case $bits in 12) size=4M ;; 16) size=16M ;; 32) size=140M ;; esac
+    truncate -s "$size" "$img"
+    mkfs.fat -F "$bits" -S 2048 -s 1 -n "FUZZ$bits" "$img" >/dev/null
+    mmd -i "$img" ::/DIR ::/DIR/INNER
+    mcopy -i "$img" "$tree/a.txt" ::/README.TXT
+    mcopy -i "$img" "$tree/sub/b.bin" "::/DIR/A long file name.bin"
+    mcopy -i "$img" "$tree/a.txt" ::/DIR/INNER/deleted.txt
+    mdel -i "$img" ::/DIR/INNER/deleted.txt
+    sparse "$img" "$out/FatImageFuzz/fat$bits" --sectors 1024 --mode 6
+    [ -n "$state_maker" ] && head -c $((1024 * 2048)) "$img" > "$work/fat$bits-head.img" &&
+      "$state_maker" "$work/fat$bits-head.img" "$out/ReaderStateFuzz"
+  done
+fi
+
+# Cue FILE lookups: files and the name asked for, one a line.
+printf 'isofs-m1.bin\nother.bin\nISOFS-M1.BIN' > "$out/CueFileFuzz/windows-case"
+printf 'disc.bin\nDISC.BIN\ndisc.BIN' > "$out/CueFileFuzz/two-match"
+printf 'disc.bin\nC:\\rips\\DISC.bin' > "$out/CueFileFuzz/windows-path"
+
+# Sizing and naming, and SG_IO completions: a few arbitrary starts.
+head -c 256 /dev/urandom > "$out/DeepScanNamingFuzz/random"
+printf 'jpg\0JPEG image' > "$out/DeepScanNamingFuzz/plain"
+head -c 256 /dev/urandom > "$out/SgIoFuzz/random"
+printf '\x28\0\0\0\0\x10\0\0\x01\0\0\0\0\0\0\0\x0a\x01' > "$out/SgIoFuzz/read10"
+
+# UDF media: the generator's write-once volumes (both table forms, a rewritten file,
+# an older session, embedded entries) and one mkudffs made, as sparse media. Mode 6
+# (bits 1-2 = 3) also saves and loads the Full Scan's state.
+sparse() { python3 "$here/make_sparse_seed.py" "$@"; }
+tree="$work/udftree"
+mkdir -p "$tree/sub"
+printf 'hello\n' > "$tree/a.txt"
+head -c 5000 /dev/zero | tr '\0' 'u' > "$tree/sub/b.bin"
+: > "$tree/empty"
+n=0
+for options in "--vat 200" "--vat 150 --efe" "--vat none" "--vat 200 --rewrite a.txt --rewrite sub/b.bin" \
+               "--vat 150 --old-session --embed 600" "--vat none --fragment --embed 100"; do
+  n=$((n + 1))
+  # shellcheck disable=SC2086
+  python3 "$fixtures/make_udf_image.py" "$tree" "$work/udf$n.img" $options
+  sparse "$work/udf$n.img" "$out/UdfImageFuzz/generated-$n" --mode $(( (n % 4) * 2 ))
+  [ -n "$state_maker" ] && "$state_maker" "$work/udf$n.img" "$out/ReaderStateFuzz"
+done
+if have mkudffs; then
+  truncate -s 1M "$work/mkudffs.img"
+  if mkudffs --blocksize=2048 --media-type=hd "$work/mkudffs.img" >/dev/null 2>&1; then
+    sparse "$work/mkudffs.img" "$out/UdfImageFuzz/mkudffs"
+  fi
+fi
+
+# FAT media made by mkfs.fat and mtools on 2048-byte sectors; of FAT32, which needs
+# 140 MB, the first sectors: boot sectors, tables, root and the first files.
+if have mkfs.fat && have mcopy; then
+  export MTOOLS_SKIP_CHECK=1
+  for bits in 12 16 32; do
+    img="$work/fat$bits.img"
+    case $bits in 12) size=4M ;; 16) size=16M ;; 32) size=140M ;; esac
+    truncate -s "$size" "$img"
+    mkfs.fat -F "$bits" -S 2048 -s 1 -n "FUZZ$bits" "$img" >/dev/null
+    mmd -i "$img" ::/DIR ::/DIR/INNER
+    mcopy -i "$img" "$tree/a.txt" ::/README.TXT
+    mcopy -i "$img" "$tree/sub/b.bin" "::/DIR/A long file name.bin"
+    mcopy -i "$img" "$tree/a.txt" ::/DIR/INNER/deleted.txt
+    mdel -i "$img" ::/DIR/INNER/deleted.txt
+    sparse "$img" "$out/FatImageFuzz/fat$bits" --sectors 1024 --mode 6
+    [ -n "$state_maker" ] && head -c $((1024 * 2048)) "$img" > "$work/fat$bits-head.img" &&
+      "$state_maker" "$work/fat$bits-head.img" "$out/ReaderStateFuzz"
+  done
+fi
+
+# Cue FILE lookups: files and the name asked for, one a line.
+printf 'isofs-m1.bin\nother.bin\nISOFS-M1.BIN' > "$out/CueFileFuzz/windows-case"
+printf 'disc.bin\nDISC.BIN\ndisc.BIN' > "$out/CueFileFuzz/two-match"
+printf 'disc.bin\nC:\\rips\\DISC.bin' > "$out/CueFileFuzz/windows-path"
+
+# Sizing and naming, and SG_IO completions: a few arbitrary starts.
+head -c 256 /dev/urandom > "$out/DeepScanNamingFuzz/random"
+printf 'jpg\0JPEG image' > "$out/DeepScanNamingFuzz/plain"
+head -c 256 /dev/urandom > "$out/SgIoFuzz/random"
+printf '\x28\0\0\0\0\x10\0\0\x01\0\0\0\0\0\0\0\x0a\x01' > "$out/SgIoFuzz/read10"
+
+# Camera raws: exiftool's TIFF structures carrying a real JPEG, in both byte orders.
+if have exiftool && have convert; then
+  bash "$fixtures/make_raw_preview_samples.sh" "$work/camera_raw" >/dev/null 2>&1 &&
+    cp "$work/camera_raw/tiff_raw_le.raw" "$work/camera_raw/tiff_raw_be.raw" "$out/CameraRawJpegFuzz/"
 fi
 
 rm -rf "$work"

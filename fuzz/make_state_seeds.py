@@ -54,6 +54,35 @@ def fs_info():
     return struct.pack("<HIHQQ", 165, 4, 1, 0, 64) + label + struct.pack("<IIIB", 3, 0, 0, 0)
 
 
+def disc_nodes(quick):
+    key = lambda k: struct.pack("<i", k)
+    nodes = [
+        node(b"(D:) ORVANE EMU", SPECIAL, 0, 0, DIRECTORY, 1, 0, 0, key(-1)),
+        node(b"Lost Files", SPECIAL, 0, 0, DIRECTORY, 8, 1, 0, key(-1)),
+        node(b"Audio Tracks", SPECIAL, 0, 0, 0x2010, 1, 10, 0, key(-1)),
+    ]
+    if quick:
+        nodes += [
+            node(b"Track01", SPECIAL, 0, 0, 0x1010, 1, 20, 0, key(0)),
+            node(b"AudioTrack02.cda", FOLDER, 2352 * 100, 0, 0x4000, 1, 21, 10, key(1)),
+        ]
+    return nodes
+
+
+def scan_result(objects):
+    """The container: signature, header, the identity of drive 0 holding 4 sectors."""
+    signature = bytes.fromhex("15547F0F9FAD4FBCA3A0BD721F414528")
+    name = b"(D:) ORVANE EMU"
+    saved_at = struct.pack("<8H", 2026, 12, 4, 17, 9, 30, 0, 0)
+    identity = struct.pack("<iiiQi", 0, -1, 256, 4, 1) + struct.pack("<iiQQQ", 4, 0, 4, 0, 0)
+    return signature + struct.pack("<iii", 4, 256, len(name)) + name + saved_at + identity + objects
+
+
+def disc_object(quick, entries):
+    return struct.pack("<ii", 1, 8) + table(disc_nodes(quick)) + struct.pack("<ii", len(entries), 0 if quick else 1) + \
+        b"".join(struct.pack("<iii", *entry[:3]) + entry[3] for entry in entries)
+
+
 def main():
     out = sys.argv[1]
     seeds = {
@@ -69,6 +98,18 @@ def main():
         "DeepScanStateFuzz": {
             "finished": struct.pack("<I", 2048) + fs_info() + struct.pack("<iI", 1, 2048) + table(deep_nodes()),
             "odd-sectors": struct.pack("<I", 0) + fs_info() + struct.pack("<iI", 0, 0xFFFFFFFF) + table(deep_nodes()),
+        },
+        "ScanResultFuzz": {
+            "no-files": scan_result(b""),
+            "no-objects": scan_result(struct.pack("<i", 0)),
+            "quick": scan_result(disc_object(True, [
+                (5, 0, 0x10, struct.pack("<ii", 0, 4) + table(iso_nodes())),
+                (6, 0, 0x20, struct.pack("<ii", 0, 4) + table(iso_nodes())),
+            ])),
+            "full": scan_result(disc_object(False, [
+                (6, -1, 0x20, struct.pack("<ii", 1, 0) + table(iso_nodes())),
+                (4, -1, 0x04, struct.pack("<I", 2048) + fs_info() + struct.pack("<iI", 1, 2048) + table(deep_nodes())),
+            ])),
         },
     }
     for target, files in seeds.items():

@@ -5,8 +5,10 @@
 
 namespace platform {
 
+bool DebugOutputListening() { return std::getenv("ORVANE_DEBUG_OUTPUT") != nullptr; }
+
 void OutputDebugText(const char* text) {
-  if (!text || !std::getenv("ORVANE_DEBUG_OUTPUT")) return;
+  if (!text || !DebugOutputListening()) return;
   std::fputs(text, stderr);
   std::fflush(stderr);
 }

@@ -4,6 +4,10 @@
 
 namespace platform {
 
+// True when someone listens: ORVANE_DEBUG_OUTPUT is set. Callers that format their
+// text check it first, so nothing is formatted for nobody.
+bool DebugOutputListening();
+
 void OutputDebugText(const char* text);
 
 }  // namespace platform

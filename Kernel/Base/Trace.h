@@ -1,4 +1,6 @@
-// Diagnostic trace lines of the engine, written to standard error.
+// Diagnostic trace lines of the engine, written to standard error only when
+// ORVANE_DEBUG_OUTPUT is set (platform/DebugOutput.h); otherwise they cost a look at
+// the environment and nothing else.
 #pragma once
 
 #include <cinttypes>

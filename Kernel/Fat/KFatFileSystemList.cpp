@@ -11,6 +11,7 @@
 #include "Kernel/Fat/FatBootSector.h"
 #include "Kernel/Fat/FatCandidateLister.h"
 #include "Kernel/Fat/FatConstants.h"
+#include "Kernel/Fat/FatStateBounds.h"
 #include "Kernel/Fat/FatTrackLister.h"
 #include "Kernel/Fat/KBitArray.h"
 #include "Kernel/Fat/KFatFileSystem.h"
@@ -55,6 +56,7 @@ void KFatFileSystem::SetRootName(const std::string& name) { SetRootNodeName(&m_N
 int KFatFileSystem::ListCandidate(int index) {
   if (index < 0 || static_cast<size_t>(index) >= m_FsInfoArray.size()) return kResultInvalidParameter;
   const FatFsInfo candidate = m_FsInfoArray[static_cast<size_t>(index)];
+  if (!FatCandidateFitsMedium(candidate, kMaxMediumSectors)) return kResultInvalidParameter;
   SetGeometryFromFsInfo(&candidate);
   LoadFat();
 
@@ -92,8 +94,8 @@ int KFatFileSystem::ListCandidate(int index) {
   SetMaxValue(counted);
   Start();
 
-  const u64 bufferSectors = static_cast<u64>(std::max<i64>(rootSectors, clusterSectors));
-  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[bufferSectors * m_nBytesPerSector]);
+  // One read at a time: a sector of the root area, or a cluster.
+  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[static_cast<u64>(clusterSectors) * m_nBytesPerSector]);
   if (!buffer) return kResultOutOfMemory;
   KBitArray visited;
   const u64 mapBits = std::min<u64>(m_Fat.GetEntryCount(), m_Geometry.ClustersOnMedium(m_nVolumeSectors));

@@ -13,6 +13,7 @@
 
 #include "Kernel/Fat/FatBytes.h"
 #include "Kernel/Fat/FatConstants.h"
+#include "Kernel/Fat/FatStateBounds.h"
 #include "Kernel/Fat/KFatFileSystem.h"
 
 using namespace fat;
@@ -140,6 +141,7 @@ int KFatFileSystem::Load(IDataStream* stream) {
     for (u32 i = 0; i < n; ++i) {
       FatFsInfo info;
       DecodeFatFsInfo(batch.data() + u64{i} * kFsInfoRecordBytes, &info);
+      if (!FatCandidateFitsMedium(info, kMaxMediumSectors)) return 0;
       m_FsInfoArray.push_back(std::move(info));
     }
     done += n;
@@ -167,6 +169,7 @@ int KFatFileSystem::Load(IDataStream* stream) {
       !in.I32(&type) || !in.I32(&tableBytes)) {
     return 0;
   }
+  if (!FatGeometryFitsMedium(m_Geometry, kMaxMediumSectors)) return 0;
   m_Fat.SetType(type);
   m_Fat.SetEntryCount(entryCount);
   if (tableBytes >= 1) {

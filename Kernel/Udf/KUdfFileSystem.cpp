@@ -96,7 +96,7 @@ int KUdfFileSystem::End_ScanFS() {
   // whole scan the voted start is the best knowledge of where the partition lies.
   m_Map.start = partitionStart;
   if (CreateUdfRootRecords(&m_Table, m_Reader.GetVolume())) SetUdfRootName(&m_Table, kFullScanRootName);
-  rebuilder.Rebuild();
+  rebuilder.Rebuild(partitionStart);
   return kResultSuccess;
 }
 

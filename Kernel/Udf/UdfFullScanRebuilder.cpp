@@ -9,6 +9,7 @@
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/Progress/Progress.h"
 #include "Kernel/Udf/UdfConstants.h"
+#include "Kernel/Udf/UdfCurrentEntry.h"
 #include "Kernel/Udf/UdfFid.h"
 #include "Kernel/Udf/UdfFileEntry.h"
 #include "Kernel/Udf/UdfNodes.h"
@@ -73,7 +74,9 @@ bool UdfFullScanRebuilder::Order() {
   return true;
 }
 
-void UdfFullScanRebuilder::Rebuild() {
+void UdfFullScanRebuilder::Rebuild(u32 partitionStart) {
+  m_nPartitionStart = partitionStart;
+  ReadScanVat();
   std::vector<u32> rootPositions;
   if (!FindRoots(&rootPositions) || !OrderByTagLocation()) return;
   u32 rootsMet = 0;
@@ -284,10 +287,15 @@ int UdfFullScanRebuilder::MatchFoundEntry(u32 block, u32 lo, u32 hi) {
   const u32 hiPosition = std::min(hi, count);
   const u32 g = hiPosition > 0 ? m_Entries[m_ByOwnSector[hiPosition - 1]].ownSector : 0;
 
+  // Several entries of the block in the region: a rewritten file's versions. The
+  // current one goes under the name; the others stay for "Lost Files".
+  const u32* current = nullptr;
   for (auto it = first; it != last; ++it) {
     const UdfFoundEntry& entry = m_Entries[*it];
-    if (!entry.used && f <= entry.ownSector && entry.ownSector <= g) return pick(*it);
+    if (entry.used || entry.ownSector < f || entry.ownSector > g) continue;
+    if (!current || IsMoreCurrentEntry(entry, m_Entries[*current])) current = &*it;
   }
+  if (current) return pick(*current);
   if (f > 0) {
     const u32* best = nullptr;
     for (auto it = first; it != last; ++it) {

@@ -33,8 +33,9 @@ class UdfFullScanRebuilder {
   // Orders the entries and runs; false when memory runs out.
   [[nodiscard]] bool Order();
   // After Order, with records 0 and 1 made: the roots, the directories and the lost
-  // entries.
-  void Rebuild();
+  // entries. partitionStart is where files open (partition start + block), which
+  // a virtual allocation table among the entries is read against.
+  void Rebuild(u32 partitionStart);
 
  private:
   // Where an entry's data is expected: its data start plus the voted start, as a
@@ -54,6 +55,10 @@ class UdfFullScanRebuilder {
   void ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo, u32 hi);
   void ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo, u32 hi);
   int MatchFoundEntry(u32 block, u32 lo, u32 hi);
+  // The latest virtual allocation table among the kept entries, into m_ScanVat
+  // (UdfScanVat.cpp); and of two entries of one block, whether a is more current.
+  void ReadScanVat();
+  bool IsMoreCurrentEntry(const UdfFoundEntry& a, const UdfFoundEntry& b) const;
   // base + block, kept inside base's range of ids.
   static u32 RangeId(u32 base, u32 block);
 
@@ -66,6 +71,8 @@ class UdfFullScanRebuilder {
   std::vector<u32> m_ByTagLocation;  // entry indexes ordered by tag location
   std::vector<u32> m_ByOwnSector;    // entry indexes ordered by own sector
   std::vector<u32> m_ByDataStart;    // entry indexes ordered by data start
+  std::vector<u32> m_ScanVat;        // the table in force, when the scan met one
+  u32 m_nPartitionStart = 0;
   u32 m_nRootCount = 0;
 };
 

@@ -26,6 +26,8 @@ struct UdfFoundEntry {
   u32 dataStart = 0xFFFFFFFFu;
   u64 modified = 0;  // 100 ns units since 1601, no time-zone conversion
   u64 size = 0;      // the information length
+  u64 uniqueId = 0;
+  u8 fileType = 0;   // of its ICB tag
   KExtentList extents;
 
   // The rebuild's own bookkeeping: the entry's position among the entries ordered

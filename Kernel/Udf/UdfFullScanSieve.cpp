@@ -6,6 +6,7 @@
 #include "Kernel/FileSystem/ScanStats.h"
 #include "Kernel/Udf/UdfBytes.h"
 #include "Kernel/Udf/UdfConstants.h"
+#include "Kernel/Udf/UdfCurrentEntry.h"
 #include "Kernel/Udf/UdfFid.h"
 #include "Kernel/Udf/UdfFileEntry.h"
 #include "Kernel/Udf/UdfTag.h"
@@ -62,6 +63,8 @@ void UdfFullScanSieve::AcceptFileEntry(ScanStats* stats, u32 sector, std::span<c
   entry.ownSector = sector;
   entry.modified = parsed.modified;
   entry.size = parsed.size;
+  entry.uniqueId = FileEntryUniqueId(bytes);
+  entry.fileType = parsed.fileType;
   if (!parsed.extents.IsEmpty()) {
     entry.dataStart = static_cast<u32>(parsed.extents.GetAt(0).start);
   } else if (parsed.allocationType == kAdEmbedded) {

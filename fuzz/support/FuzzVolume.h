@@ -18,10 +18,10 @@ class FuzzVolume final : public IVolumeIO {
   static constexpr u32 kSectorBytes = 2048;
 
   // The medium is leadingZeroSectors zeroed sectors, then bytes, padded to whole sectors.
-  FuzzVolume(const u8* bytes, size_t size, u32 leadingZeroSectors = 0)
-      : m_Bytes(static_cast<size_t>(leadingZeroSectors) * kSectorBytes, 0) {
-    m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
-    m_Bytes.resize((m_Bytes.size() + kSectorBytes - 1) / kSectorBytes * kSectorBytes);
+  FuzzVolume(const u8* bytes, size_t size, u32 leadingZeroSectors = 0) {
+    const size_t lead = static_cast<size_t>(leadingZeroSectors) * kSectorBytes;
+    m_Bytes.assign((lead + size + kSectorBytes - 1) / kSectorBytes * kSectorBytes, 0);
+    if (size) std::memcpy(m_Bytes.data() + lead, bytes, size);
   }
 
   u64 SectorCount() const { return m_Bytes.size() / kSectorBytes; }

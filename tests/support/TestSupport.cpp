@@ -51,6 +51,15 @@ bool HaveTools(const std::vector<std::string>& programs) {
   return true;
 }
 
+DebugOutputOn::DebugOutputOn() { ::setenv("ORVANE_DEBUG_OUTPUT", "1", 1); }
+
+DebugOutputOn::~DebugOutputOn() { ::unsetenv("ORVANE_DEBUG_OUTPUT"); }
+
+bool ToolsRequired() {
+  const char* value = std::getenv("ORVANE_REQUIRE_TOOLS");
+  return value && *value && std::string(value) != "0";
+}
+
 std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -36,6 +36,19 @@ int RunCommand(const std::string& command);
 // True when every named program is on PATH; used to skip a test with a clear reason.
 bool HaveTools(const std::vector<std::string>& programs);
 
+// True when ORVANE_REQUIRE_TOOLS is set (scripts/test sets it after installing every
+// tool): a test that needs a missing tool then fails instead of skipping.
+bool ToolsRequired();
+
+// Sets ORVANE_DEBUG_OUTPUT for its lifetime, so that trace lines are written.
+class DebugOutputOn {
+ public:
+  DebugOutputOn();
+  ~DebugOutputOn();
+  DebugOutputOn(const DebugOutputOn&) = delete;
+  DebugOutputOn& operator=(const DebugOutputOn&) = delete;
+};
+
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 void WriteWholeFile(const std::filesystem::path& path, const std::string& text);
@@ -44,3 +57,14 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& text);
 std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed);
 
 }  // namespace testsupport
+
+// Ends a test that cannot run for want of a tool: a skip on a developer's partial
+// machine, a failure where every tool is required. Use it in a test body or SetUp.
+#define ORVANE_SKIP_WITHOUT_TOOLS(reason)                                  \
+  do {                                                                     \
+    if (::testsupport::ToolsRequired()) {                                  \
+      GTEST_FAIL() << "a required tool is missing: " << (reason);          \
+    } else {                                                               \
+      GTEST_SKIP() << (reason);                                            \
+    }                                                                      \
+  } while (0)

@@ -22,4 +22,13 @@ QCursor LoadCursor(int id);
 // Where sound id (a 16-bit PCM WAV) is; an empty URL for an unknown id.
 QUrl SoundUrl(int id);
 
+// Strips (button skins, check states, sort arrows) are frames laid side by side.
+// How many frames bitmap id holds; 0 for an unknown id, 1 for a single picture.
+int FrameCount(int id);
+// The size of one frame of bitmap id; an empty size for an unknown id.
+QSize FrameSize(int id);
+// Frame index of bitmap id, cut from LoadBitmap(id); a null pixmap for an unknown id
+// or an index outside the strip.
+QPixmap LoadFrame(int id, int index);
+
 }  // namespace resources

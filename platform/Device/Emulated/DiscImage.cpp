@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Device/Emulated/CueFileLookup.h"
 #include "platform/Device/Emulated/CueSheet.h"
 #include "platform/Device/Emulated/RawSector.h"
 #include "platform/Win32Error.h"
@@ -23,21 +24,6 @@ SectorKind KindOf(CueTrackMode mode) {
     case CueTrackMode::Audio: return SectorKind::Audio;
   }
   return SectorKind::Audio;
-}
-
-bool Exists(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(path, ignored);
-}
-
-fs::path ResolveSheetFile(const fs::path& cueFolder, const std::string& name) {
-  fs::path named(name);
-  fs::path beside = named.is_absolute() ? named : cueFolder / named;
-  if (Exists(beside)) return beside;
-  size_t slash = name.find_last_of("/\\");
-  if (slash == std::string::npos || slash + 1 >= name.size()) return beside;
-  fs::path lastPart = cueFolder / name.substr(slash + 1);
-  return Exists(lastPart) ? lastPart : beside;
 }
 
 }  // namespace
@@ -117,8 +103,12 @@ int DiscImage::OpenCue(const std::string& path, DiscImage* image, std::string* d
   uint64_t nextLba = 0;
   for (const std::string& name : sheet.files) {
     Span span;
-    result = OpenSpan(ResolveSheetFile(cueFolder, name).string(),
-                      static_cast<uint32_t>(kRawSectorSize), &span, detail);
+    fs::path file;
+    if (FindCueSheetFile(cueFolder, name, &file) == CueFileLookup::kAmbiguous) {
+      *detail = path + ": more than one file in its folder is named \"" + name + "\" in some case";
+      return kErrorFileNotFound;
+    }
+    result = OpenSpan(file.string(), static_cast<uint32_t>(kRawSectorSize), &span, detail);
     if (result != kErrorSuccess) return result;
     span.firstLba = nextLba;
     nextLba += span.sectorCount;

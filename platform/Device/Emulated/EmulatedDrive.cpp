@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DebugOutput.h"
+#include "platform/Device/Emulated/UnusableImageReport.h"
 #include "platform/Device/StorageDescriptor.h"
 #include "platform/Win32Error.h"
 
@@ -77,10 +77,11 @@ int OpenEmulatedDrive(int number, const std::string& imageSetting,
   if (!MeansNoMedium(imageSetting)) {
     std::string detail;
     int result = DiscImage::Open(imageSetting, &image, &detail);
+    // An image that cannot be used leaves a drive without a medium rather than no
+    // drive at all, which the user would have no way to explain.
     if (result != kErrorSuccess) {
-      std::string line = "emulated drive " + std::to_string(number) + ": " + detail + "\n";
-      OutputDebugText(line.c_str());
-      return result;
+      ReportUnusableImageOnce(number, imageSetting, detail);
+      image.reset();
     }
   }
   *out = std::make_unique<EmulatedDrive>(number, std::move(image));

@@ -39,8 +39,9 @@ class EmulatedDrive : public IDeviceHandle {
 // True when an image setting means "a drive with no disc in it": empty or "none".
 bool MeansNoMedium(const std::string& imageSetting);
 
-// Opens drive number over the image named by imageSetting (see MeansNoMedium).
-// Returns 0, or the Win32 error of DiscImage::Open (2 when the image is missing).
+// Opens drive number over the image named by imageSetting (see MeansNoMedium). An
+// image that cannot be opened gives a drive without a medium, and standard error
+// says once which image and why. Returns 0, or 87 without out.
 int OpenEmulatedDrive(int number, const std::string& imageSetting,
                       std::unique_ptr<IDeviceHandle>* out);
 

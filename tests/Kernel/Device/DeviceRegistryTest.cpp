@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "Kernel/Engine/EngineObjects.h"
+#include <cstdlib>
+
+#include "Kernel/Base/Trace.h"
 #include "Kernel/Device/CdRomDevice.h"
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/DeviceRegistry.h"
+#include "Kernel/Engine/EngineObjects.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -37,9 +41,22 @@ TEST(DeviceFactory, DestroyTracesThePointer) {
   IDevice* device = factory.CreateDevice();
   char expected[64];
   std::snprintf(expected, sizeof expected, "DestroyDevice:%p\n", static_cast<void*>(device));
+  testsupport::DebugOutputOn listening;
   testing::internal::CaptureStderr();
   factory.DestroyDevice(device);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+}
+
+// A program with windows has nobody on its standard error: without
+// ORVANE_DEBUG_OUTPUT the engine's trace lines are not written at all.
+TEST(DeviceFactory, TracesNothingWhenNobodyListens) {
+  ::unsetenv("ORVANE_DEBUG_OUTPUT");
+  KDeviceFactory factory;
+  IDevice* device = factory.CreateDevice();
+  testing::internal::CaptureStderr();
+  factory.DestroyDevice(device);
+  TracePrint("%s %d\n", "a line", 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Kernel/DeviceManager/DeviceManager.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "Kernel/support/ScriptedDrive.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::vector<LogicalDrive> StandardLetters() {
 }
 
 std::string RefreshCapturingTrace(KDeviceManager& manager) {
+  testsupport::DebugOutputOn listening;
   testing::internal::CaptureStderr();
   manager.RefreshDevices();
   return testing::internal::GetCapturedStderr();

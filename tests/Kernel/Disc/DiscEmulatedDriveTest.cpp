@@ -83,7 +83,7 @@ class DiscEmulatedDriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testsupport::HaveTools({"genisoimage", "python3"})) {
-      GTEST_SKIP() << "genisoimage or python3 missing";
+      ORVANE_SKIP_WITHOUT_TOOLS("genisoimage or python3 missing");
     }
     Registry().DestroyAll();
     const fs::path source = scratch / "source";

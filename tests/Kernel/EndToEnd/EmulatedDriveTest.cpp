@@ -73,7 +73,7 @@ bool ContainsAtSectorStart(const std::vector<uint8_t>& disc, const std::vector<u
 }
 
 TEST(EmulatedDrive, AnIsoReadsBackByteForByteThroughTheVolume) {
-  if (!testsupport::HaveTools({"genisoimage"})) GTEST_SKIP() << "genisoimage missing";
+  if (!testsupport::HaveTools({"genisoimage"})) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage missing");
   ScratchDir scratch;
   std::vector<std::vector<uint8_t>> files;
   fs::path iso = MakeIso(scratch, &files);
@@ -112,7 +112,7 @@ TEST(EmulatedDrive, AnIsoReadsBackByteForByteThroughTheVolume) {
 }
 
 TEST(EmulatedDrive, UnreadableSectorsOfAMapfileReadAsZerosAndNothingElse) {
-  if (!testsupport::HaveTools({"genisoimage"})) GTEST_SKIP() << "genisoimage missing";
+  if (!testsupport::HaveTools({"genisoimage"})) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage missing");
   ScratchDir scratch;
   std::vector<std::vector<uint8_t>> files;
   fs::path iso = MakeIso(scratch, &files);
@@ -147,7 +147,7 @@ TEST(EmulatedDrive, UnreadableSectorsOfAMapfileReadAsZerosAndNothingElse) {
 }
 
 TEST(EmulatedDrive, TheDeviceManagerListsTheEmulatedDrive) {
-  if (!testsupport::HaveTools({"genisoimage"})) GTEST_SKIP() << "genisoimage missing";
+  if (!testsupport::HaveTools({"genisoimage"})) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage missing");
   ScratchDir scratch;
   std::vector<std::vector<uint8_t>> files;
   fs::path iso = MakeIso(scratch, &files);
@@ -157,9 +157,13 @@ TEST(EmulatedDrive, TheDeviceManagerListsTheEmulatedDrive) {
   EmulatedDrive drive(0, iso);
   EmulatedDrive noDisc(1, "");
   KDeviceManager manager;
-  testing::internal::CaptureStderr();
-  manager.RefreshDevices();
-  std::string trace = testing::internal::GetCapturedStderr();
+  std::string trace;
+  {
+    testsupport::DebugOutputOn listening;
+    testing::internal::CaptureStderr();
+    manager.RefreshDevices();
+    trace = testing::internal::GetCapturedStderr();
+  }
 
   // Other emulated or real drives may be present; drive 0 is ours.
   ASSERT_GE(manager.GetDeviceCount(), 1);
@@ -183,9 +187,28 @@ TEST(EmulatedDrive, TheDeviceManagerListsTheEmulatedDrive) {
 
 namespace {
 
+// An image that cannot be opened (here a cue sheet whose file is gone) keeps its
+// drive in the device list, with no disc in it, and standard error says why.
+TEST(EmulatedDrive, ADriveWhoseImageCannotBeOpenedStaysInTheList) {
+  ScratchDir scratch;
+  testsupport::WriteWholeFile(scratch / "gone.cue",
+                              std::string("FILE \"GONE.BIN\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n"));
+  EmulatedDrive drive(0, (scratch / "gone.cue").string());
+  KDeviceManager manager;
+  testing::internal::CaptureStderr();
+  manager.RefreshDevices();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_GE(manager.GetDeviceCount(), 1);
+  DeviceRecord* record = manager.GetDeviceRecord(0);
+  EXPECT_EQ(record->regions[0].deviceNumber, 0);
+  EXPECT_EQ(record->drive, "D:");
+  EXPECT_EQ(record->sectorCount, 0u);
+  EXPECT_NE(said.find("gone.cue"), std::string::npos) << said;
+}
+
 // A mixed-mode disc (one data track, two audio tracks) as a cue sheet and .bin.
 TEST(EmulatedDrive, AMixedModeDiscShowsItsTracksAndRawSectors) {
-  if (!testsupport::HaveTools({"python3"})) GTEST_SKIP() << "python3 missing";
+  if (!testsupport::HaveTools({"python3"})) ORVANE_SKIP_WITHOUT_TOOLS("python3 missing");
   ScratchDir scratch;
   testsupport::WriteWholeFile(scratch / "data.iso", testsupport::PatternBytes(20 * kSector, 3));
   testsupport::WriteWholeFile(scratch / "a.pcm", testsupport::PatternBytes(5000, 4));

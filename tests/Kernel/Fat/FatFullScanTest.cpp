@@ -27,7 +27,7 @@ std::string WithoutTopFolder(const std::string& path) { return path.substr(path.
 class FatFullScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!FatMedia::Get().Ready()) GTEST_SKIP() << FatMedia::Get().Problem();
+    if (!FatMedia::Get().Ready()) ORVANE_SKIP_WITHOUT_TOOLS(FatMedia::Get().Problem());
   }
 
   void Open(u64 lead = 0, u64 tail = 0) {

@@ -18,7 +18,7 @@ namespace {
 class FatQuickScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!FatMedia::Get().Ready()) GTEST_SKIP() << FatMedia::Get().Problem();
+    if (!FatMedia::Get().Ready()) ORVANE_SKIP_WITHOUT_TOOLS(FatMedia::Get().Problem());
     volume = std::make_unique<TestImageVolume>(FatMedia::Get().Fat32(), 0, 0);
     ASSERT_TRUE(volume->IsOpen());
     fs.SetVolume(volume.get());

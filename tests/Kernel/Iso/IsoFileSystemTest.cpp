@@ -165,7 +165,7 @@ TEST_F(IsoFileSystemTest, TheFactoryMakesBothTypes) {
 }
 
 TEST_F(IsoFileSystemTest, QuickScanListsTheTrackAndRecoversEveryFile) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   const FileMap source = MakeImageOf("rockridge", TreeNames::kLong);
 
   IFileSystem* joliet = Reader(kFileSystemJoliet);
@@ -191,7 +191,7 @@ TEST_F(IsoFileSystemTest, QuickScanListsTheTrackAndRecoversEveryFile) {
 }
 
 TEST_F(IsoFileSystemTest, ARecordedFileReadsBackThroughItsStreamAndItsNode) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   const FileMap source = MakeImageOf("iso", TreeNames::kIsoLevel1);
   IFileSystem* reader = Reader(kFileSystemIso9660);
   ASSERT_EQ(reader->BuildFileList(1), 0);
@@ -235,7 +235,7 @@ TEST_F(IsoFileSystemTest, ARecordedFileReadsBackThroughItsStreamAndItsNode) {
 }
 
 TEST_F(IsoFileSystemTest, TheJolietReaderRefusesADiscWithoutJoliet) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   MakeImageOf("iso", TreeNames::kIsoLevel1);
   IFileSystem* joliet = Reader(kFileSystemJoliet);
   EXPECT_EQ(joliet->BuildFileList(1), kernel::kResultFailed);
@@ -247,7 +247,7 @@ TEST_F(IsoFileSystemTest, TheJolietReaderRefusesADiscWithoutJoliet) {
 }
 
 TEST_F(IsoFileSystemTest, FullScanRecoversBothHierarchiesAndCountsRecords) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   const FileMap source = MakeImageOf("joliet", TreeNames::kLong);
   IFileSystem* reader = Reader(kFileSystemJoliet);
   ScanStats stats;
@@ -279,7 +279,7 @@ TEST_F(IsoFileSystemTest, FullScanRecoversBothHierarchiesAndCountsRecords) {
 }
 
 TEST_F(IsoFileSystemTest, FullScanRecoversTheFolderALaterSessionDeleted) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   const FileMap source = MakeImageOf("xorriso", TreeNames::kLong);
   ASSERT_TRUE(AppendRemovingSession(image, "/DEEP"));
   ASSERT_TRUE(volume.OpenImage(image));
@@ -301,7 +301,7 @@ TEST_F(IsoFileSystemTest, FullScanRecoversTheFolderALaterSessionDeleted) {
 }
 
 TEST_F(IsoFileSystemTest, FullScanGathersWhatLostItsFolderUnderLostFiles) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   const FileMap source = MakeImageOf("iso", TreeNames::kIsoLevel1);
   IFileSystem* clean = Reader(kFileSystemJoliet);
   FullScan(clean, volume, nullptr);
@@ -325,7 +325,7 @@ TEST_F(IsoFileSystemTest, FullScanGathersWhatLostItsFolderUnderLostFiles) {
 }
 
 TEST_F(IsoFileSystemTest, SavedStateLoadsIntoANewReader) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   const FileMap source = MakeImageOf("joliet", TreeNames::kLong);
   for (bool fullScan : {false, true}) {
     SCOPED_TRACE(fullScan ? "Full Scan" : "Quick Scan");
@@ -370,7 +370,7 @@ TEST_F(IsoFileSystemTest, SavedStateLoadsIntoANewReader) {
 }
 
 TEST_F(IsoFileSystemTest, NodesFromATamperedStateAreNotReadOffTheMedium) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   MakeImageOf("iso", TreeNames::kIsoLevel1);
   IFileSystem* reader = Reader(kFileSystemIso9660);
   ASSERT_EQ(reader->BuildFileList(1), 0);

@@ -131,7 +131,7 @@ TEST_F(IsoHostileImage, PathTableRecordsPastTheTableAreNotRead) {
 }
 
 TEST_F(IsoHostileImage, NoiseInDirectorySectorsIsNeverFollowed) {
-  if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+  if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   WriteTree(scratch / "src", TreeNames::kLong);
   ASSERT_TRUE(MakeImage("rockridge", scratch / "src", image));
   ASSERT_TRUE(volume.OpenImage(image));

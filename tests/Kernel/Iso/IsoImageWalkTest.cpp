@@ -51,7 +51,7 @@ std::map<std::string, FileMap> FullScanRoots(const std::vector<IsoEntry>& entrie
 class IsoImageWalk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveIsoTools()) GTEST_SKIP() << "genisoimage and xorriso are needed";
+    if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   }
 
   // Writes a tree and makes an image of it; the source files come back.

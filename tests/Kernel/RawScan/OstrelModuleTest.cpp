@@ -82,7 +82,7 @@ TEST(OstrelModule, RegistersEveryTypeItOffersWhenLoadedFromTheProgramsFolder) {
 }
 
 TEST(OstrelModule, NeedsOnlyTheSystemsLibraries) {
-  if (!testsupport::HaveTools({"readelf"})) GTEST_SKIP() << "readelf is missing";
+  if (!testsupport::HaveTools({"readelf"})) ORVANE_SKIP_WITHOUT_TOOLS("readelf is missing");
   const std::set<std::string> allowed = {"libc.so.6", "libstdc++.so.6", "libm.so.6", "libgcc_s.so.1",
                                          // the sanitized build's run-time checkers
                                          "libasan.so.8", "libubsan.so.1"};
@@ -98,7 +98,7 @@ TEST(OstrelModule, NeedsOnlyTheSystemsLibraries) {
 }
 
 TEST(OstrelModule, ExportsNoFunctionButTheFactory) {
-  if (!testsupport::HaveTools({"nm"})) GTEST_SKIP() << "nm is missing";
+  if (!testsupport::HaveTools({"nm"})) ORVANE_SKIP_WITHOUT_TOOLS("nm is missing");
   std::set<std::string> exported;
   for (const std::string& line : Lines(Capture("nm -D --defined-only -C '" + OstrelPath() + "'"))) {
     // "<address> <kind> <name>"

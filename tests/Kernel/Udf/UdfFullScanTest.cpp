@@ -72,7 +72,7 @@ bool Contains(const std::vector<std::vector<u8>>& list, const std::vector<u8>& b
 
 TEST(UdfFullScan, RebuildsAGenisoimageBridgeWhateverTheChunkSize) {
   const fs::path image = udftest::SharedGenisoImage();
-  if (image.empty()) GTEST_SKIP() << "genisoimage missing";
+  if (image.empty()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage missing");
   const SourceTree source = udftest::SampleTree();
   for (u32 chunk : {1u, 16u, 512u}) {
     SCOPED_TRACE(chunk);
@@ -366,6 +366,99 @@ TEST(UdfVoteTally, PicksTheMostVotedAndTheEarliestOnATie) {
   EXPECT_EQ(tally.Votes()[1].votes, 4u);
   tally.Clear();
   EXPECT_EQ(tally.Winner(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What rewrite n of the file at path holds (make_udf_image.py --rewrite).
+std::vector<u8> Rewritten(int n, const std::string& path, const std::vector<u8>& original) {
+  const std::string head = "rewrite " + std::to_string(n) + " of " + path + "\n";
+  std::vector<u8> bytes(head.begin(), head.end());
+  bytes.insert(bytes.end(), original.begin(), original.end());
+  return bytes;
+}
+
+// A write-once volume on which files were rewritten: each rewrite recorded a new entry
+// at the file's virtual block and new data, and the table maps the block to the newest
+// entry. Whether the scan reads that table, finds it damaged, or finds no anchor, the
+// name shows the current content; every older version is still in "Lost Files".
+TEST(UdfFullScan, ARewrittenFileShowsItsCurrentContentUnderItsName) {
+  const SourceTree source = udftest::SampleTree();
+  // a.bin twice, sub/hello.txt (embedded where entries embed) once.
+  const std::string rewrites = " --rewrite a.bin --rewrite sub/hello.txt --rewrite a.bin";
+  std::map<std::string, std::vector<u8>> current = NonEmptyFiles(source);
+  current["a.bin"] = Rewritten(3, "a.bin", source.files.at("a.bin"));
+  current["sub/hello.txt"] = Rewritten(2, "sub/hello.txt", source.files.at("sub/hello.txt"));
+  const std::vector<std::vector<u8>> superseded = {source.files.at("a.bin"),
+                                                   Rewritten(1, "a.bin", source.files.at("a.bin")),
+                                                   source.files.at("sub/hello.txt")};
+  enum class Damage { kNone, kAnchorGone, kTableGone };
+  for (const char* form : {"--vat 200", "--vat 150", "--vat 200 --efe --embed 1200", "--vat 150 --fragment"}) {
+    for (const Damage damage : {Damage::kNone, Damage::kAnchorGone, Damage::kTableGone}) {
+      SCOPED_TRACE(std::string(form) + " damage " + std::to_string(static_cast<int>(damage)));
+      ScratchDir dir;
+      udftest::WriteSourceTree(dir / "src", source);
+      ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "disc.img", form + rewrites));
+      const auto manifest = udftest::ReadManifest(dir / "disc.img");
+      ASSERT_EQ(udftest::ManifestSectors(manifest, "rewrittenfe", "a.bin").size(), 2u);
+      if (damage == Damage::kAnchorGone) {
+        udftest::WriteImageSector(dir / "disc.img", udftest::ManifestSectors(manifest, "anchor", "/").at(0),
+                                  std::vector<u8>(2048, 0));
+      }
+      if (damage == Damage::kTableGone) {
+        for (const char* kind : {"vatfe", "vatdata"}) {
+          for (u64 sector : udftest::ManifestSectors(manifest, kind, "VAT")) {
+            udftest::WriteImageSector(dir / "disc.img", sector, std::vector<u8>(2048, 0));
+          }
+        }
+      }
+
+      Scan full(dir / "disc.img");
+      full.Full();
+      EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/"), current);
+      const auto lost = RecoveredLostFiles(&full, dir);
+      for (const auto& older : superseded) EXPECT_TRUE(Contains(lost, older)) << older.size();
+      for (const auto& [path, bytes] : current) {
+        EXPECT_FALSE(Contains(lost, bytes)) << path << " is listed twice";
+      }
+    }
+  }
+}
+
+// A rewrite recorded after the table, which never took it in (the writing stopped
+// before the table was written again): the table's version is the current one, and
+// the later entry goes to "Lost Files". Without the table, the later entry is the
+// most recent one the scan can know of.
+TEST(UdfFullScan, TheTableDecidesOverARewriteItNeverTookIn) {
+  const SourceTree source = udftest::SampleTree();
+  const std::vector<u8> committed = Rewritten(1, "a.bin", source.files.at("a.bin"));
+  const std::vector<u8> unfinished = Rewritten(2, "a.bin", source.files.at("a.bin"));
+  for (const char* form : {"--vat 200", "--vat 150"}) {
+    SCOPED_TRACE(form);
+    ScratchDir dir;
+    udftest::WriteSourceTree(dir / "src", source);
+    ASSERT_TRUE(udftest::MakeGeneratedImage(dir / "src", dir / "disc.img",
+                                            std::string(form) + " --rewrite a.bin --unfinished-rewrite a.bin"));
+    {
+      Scan full(dir / "disc.img");
+      full.Full();
+      const auto named = RecoveredBelow(&full, dir, "$Root1/");
+      ASSERT_TRUE(named.count("a.bin"));
+      EXPECT_EQ(named.at("a.bin"), committed);
+      const auto lost = RecoveredLostFiles(&full, dir);
+      EXPECT_TRUE(Contains(lost, unfinished));
+      EXPECT_TRUE(Contains(lost, source.files.at("a.bin")));
+    }
+    const auto manifest = udftest::ReadManifest(dir / "disc.img");
+    for (u64 sector : udftest::ManifestSectors(manifest, "vatfe", "VAT")) {
+      udftest::WriteImageSector(dir / "disc.img", sector, std::vector<u8>(2048, 0));
+    }
+    Scan full(dir / "disc.img");
+    full.Full();
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/").at("a.bin"), unfinished);
+  }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void ExpectRecoveredExactly(QuickScan* scan, const SourceTree& source, const Scr
 }
 
 TEST(UdfQuickScan, ListsAGenisoimageBridgeAndRecoversEveryFile) {
-  if (!HaveTools({"genisoimage"})) GTEST_SKIP() << "genisoimage missing";
+  if (!HaveTools({"genisoimage"})) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage missing");
   ScratchDir dir;
   SourceTree source = udftest::SampleTree();
   source.files["Grüße ünd €uro.txt"] = testsupport::PatternBytes(777, 9);
@@ -84,7 +84,7 @@ TEST(UdfQuickScan, ListsAGenisoimageBridgeAndRecoversEveryFile) {
 }
 
 TEST(UdfQuickScan, AcceptsEmptyFileSystemsOfEveryRevisionAndMedium) {
-  if (!HaveTools({"mkudffs"})) GTEST_SKIP() << "mkudffs missing";
+  if (!HaveTools({"mkudffs"})) ORVANE_SKIP_WITHOUT_TOOLS("mkudffs missing");
   const struct {
     const char* media;
     const char* revision;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, UdfQuickScanOfGenerated,
                                            "--vat none --efe --embed 2000"));
 
 TEST(UdfQuickScan, IsCheckedByTheSystemToolsAsRealUdf) {
-  if (!HaveTools({"udfinfo"})) GTEST_SKIP() << "udfinfo missing";
+  if (!HaveTools({"udfinfo"})) ORVANE_SKIP_WITHOUT_TOOLS("udfinfo missing");
   for (const char* options : {"--vat 200 --fragment", "--vat 150 --lead-in 20", "--vat none"}) {
     ScratchDir dir;
     udftest::WriteSourceTree(dir / "src", udftest::SampleTree());

@@ -55,7 +55,7 @@ class RawSampleImage : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (samples_.empty()) GTEST_SKIP() << "sample tools missing (imagemagick, icoutils, ffmpeg, zip, gcab)";
+    if (samples_.empty()) ORVANE_SKIP_WITHOUT_TOOLS("sample tools missing (imagemagick, icoutils, ffmpeg, zip, gcab)");
   }
 
   // What a type must report over the whole image, from the manifest.

@@ -61,7 +61,7 @@ class WalkSampleImage : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (samples_.empty()) GTEST_SKIP() << "sample tools missing (imagemagick, exiftool, ffmpeg)";
+    if (samples_.empty()) ORVANE_SKIP_WITHOUT_TOOLS("sample tools missing (imagemagick, exiftool, ffmpeg)");
   }
 
   // What the type of key must report, from the manifest, capped at its maximum.

@@ -84,12 +84,23 @@ TEST(OpenDevice, EmptyOrNoneMeansNoDisc) {
   }
 }
 
-TEST(OpenDevice, MissingThingsAreFileNotFound) {
+// A drive whose image is gone stays a drive, without a medium.
+TEST(OpenDevice, AGoneImageGivesADriveWithoutMedium) {
   testsupport::ScratchDir scratch;
   ScopedEnv env("ORVANE_CDROM6", (scratch / "gone.iso").string());
   std::unique_ptr<IDeviceHandle> drive;
-  EXPECT_EQ(platform::OpenDevice("\\\\.\\CDROM6", &drive), platform::kErrorFileNotFound);
-  EXPECT_EQ(drive, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::OpenDevice("\\\\.\\CDROM6", &drive), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_NE(drive, nullptr);
+  uint64_t length = 99;
+  EXPECT_EQ(drive->GetLengthInfo(&length), 0);
+  EXPECT_EQ(length, 0u);
+  EXPECT_NE(said.find("gone.iso"), std::string::npos) << said;
+}
+
+TEST(OpenDevice, MissingThingsAreFileNotFound) {
+  std::unique_ptr<IDeviceHandle> drive;
   EXPECT_EQ(platform::OpenDevice("\\\\.\\HARDDISK0", &drive), platform::kErrorFileNotFound);
 
   // Without the variable the real drive is opened; this machine has no /dev/sr97.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Device/Emulated/DiscImage.h"
 #include "platform/Device/Emulated/EmulatedDrive.h"
 #include "platform/Device/Emulated/RawSector.h"
 #include "platform/Device/Emulated/RawSectorCheck.h"
@@ -29,7 +30,7 @@ constexpr uint32_t kLeadOut = 324;
 class CueImageDrive : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::HaveTools({"python3"})) GTEST_SKIP() << "python3 is needed for the fixture";
+    if (!testsupport::HaveTools({"python3"})) ORVANE_SKIP_WITHOUT_TOOLS("python3 is needed for the fixture");
     iso_ = testsupport::PatternBytes(kDataSectors * 2048, 11);
     pcm_ = testsupport::PatternBytes(5000, 12);
     testsupport::WriteWholeFile(scratch_ / "data.iso", iso_);
@@ -193,9 +194,16 @@ class HandMadeCue : public ::testing::Test {
     return frames;
   }
 
-  int OpenCue(const std::string& text, std::unique_ptr<IDeviceHandle>* drive) {
+  // The image's own answer first: the drive takes an image it cannot use as no medium.
+  int OpenCue(const std::string& text, std::unique_ptr<IDeviceHandle>* drive, std::string* detail = nullptr) {
     testsupport::WriteWholeFile(scratch_ / "sheet.cue", text);
-    return platform::emulated::OpenEmulatedDrive(0, (scratch_ / "sheet.cue").string(), drive);
+    const std::string path = (scratch_ / "sheet.cue").string();
+    std::unique_ptr<platform::emulated::DiscImage> image;
+    std::string reason;
+    const int result = platform::emulated::DiscImage::Open(path, &image, &reason);
+    if (detail) *detail = reason;
+    if (result != platform::kErrorSuccess) return result;
+    return platform::emulated::OpenEmulatedDrive(0, path, drive);
   }
 
   testsupport::ScratchDir scratch_;
@@ -216,6 +224,39 @@ TEST_F(HandMadeCue, Mode2TrackGivesForm1UserData) {
   EXPECT_EQ(ReadCd(*drive, 0, 1, 0xF8, 4).status, 0);
   EXPECT_EQ(ReadCd(*drive, 0, 1, 0xF8, 2).Sense(), kIllegalModeForTrack);
   EXPECT_EQ(ReadTrackInformation(*drive, 1).data[6], 2);  // data mode 2
+}
+
+// Sheets made on Windows name their file in upper case beside a file in lower case:
+// the one file of the sheet's folder that matches without regard to case is taken,
+// and a sheet that two files match is refused rather than guessed.
+TEST_F(HandMadeCue, TakesTheOneFileThatMatchesWithoutRegardToCase) {
+  const std::vector<uint8_t> data = Mode1Frames(0, 4, 41);
+  const std::vector<uint8_t> audio = testsupport::PatternBytes(3 * 2352, 42);
+  std::vector<uint8_t> bin(data.size() + audio.size());
+  std::memcpy(bin.data(), data.data(), data.size());
+  std::memcpy(bin.data() + data.size(), audio.data(), audio.size());
+  testsupport::WriteWholeFile(scratch_ / "isofs-m1.bin", bin);
+  const std::string sheet =
+      "FILE \"ISOFS-M1.BIN\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n"
+      "  TRACK 02 AUDIO\r\n    INDEX 00 00:00:04\r\n    INDEX 01 00:00:05\r\n";
+  std::unique_ptr<IDeviceHandle> drive;
+  ASSERT_EQ(OpenCue(sheet, &drive), 0);
+  EXPECT_EQ(ReadCd(*drive, 0, 4).data, data);
+  EXPECT_EQ(ReadCd(*drive, 4, 3).data, audio);
+  const CommandAnswer toc = ReadToc(*drive);
+  ASSERT_EQ(toc.data.size(), 28u);
+  EXPECT_EQ(Be32(toc.data, 16), 5u);  // track 2 starts at its INDEX 01
+  const CommandAnswer read = Read10(*drive, 2, 1);
+  ASSERT_EQ(read.status, 0);
+  EXPECT_EQ(std::vector<uint8_t>(read.data.begin(), read.data.end()),
+            std::vector<uint8_t>(bin.begin() + 2 * 2352 + 16, bin.begin() + 2 * 2352 + 16 + 2048));
+
+  // With a second file of that name in another case, which one was meant is unknown.
+  testsupport::WriteWholeFile(scratch_ / "IsoFs-M1.bin", bin);
+  std::unique_ptr<IDeviceHandle> refused;
+  std::string detail;
+  EXPECT_EQ(OpenCue(sheet, &refused, &detail), platform::kErrorFileNotFound);
+  EXPECT_NE(detail.find("ISOFS-M1.BIN"), std::string::npos) << detail;
 }
 
 TEST_F(HandMadeCue, SeveralFilesFollowOneAnother) {

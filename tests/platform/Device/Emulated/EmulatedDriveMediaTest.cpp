@@ -43,7 +43,7 @@ void WriteAt(const fs::path& path, uint64_t offset, const std::vector<uint8_t>& 
 }
 
 TEST(EmulatedDriveMedia, GenisoimageIsoReadsBackByteForByte) {
-  if (!testsupport::HaveTools({"genisoimage", "python3"})) GTEST_SKIP() << "needs genisoimage and python3";
+  if (!testsupport::HaveTools({"genisoimage", "python3"})) ORVANE_SKIP_WITHOUT_TOOLS("needs genisoimage and python3");
   testsupport::ScratchDir scratch;
   fs::create_directories(scratch / "tree" / "sub");
   testsupport::WriteWholeFile(scratch / "tree" / "big.bin", testsupport::PatternBytes(150000, 1));
@@ -72,7 +72,7 @@ TEST(EmulatedDriveMedia, GenisoimageIsoReadsBackByteForByte) {
 }
 
 TEST(EmulatedDriveMedia, DdrescuePartialRescue) {
-  if (!testsupport::HaveTools({"ddrescue"})) GTEST_SKIP() << "needs GNU ddrescue";
+  if (!testsupport::HaveTools({"ddrescue"})) ORVANE_SKIP_WITHOUT_TOOLS("needs GNU ddrescue");
   testsupport::ScratchDir scratch;
   std::vector<uint8_t> source = testsupport::PatternBytes(16 * 2048, 2);
   testsupport::WriteWholeFile(scratch / "source.iso", source);

@@ -285,14 +285,26 @@ TEST(EmulatedDriveNoMedium, MediumCommandsReportNoMedium) {
   }
 }
 
-TEST(EmulatedDriveOpen, MissingImageIsFileNotFound) {
+// An image that cannot be opened leaves the drive in the list, without a medium, and
+// standard error says once which image and why: a drive that vanished without a
+// word would leave the user nothing to go on.
+TEST(EmulatedDriveOpen, AnUnusableImageLeavesADriveWithoutMediumAndSaysWhyOnce) {
   testsupport::ScratchDir scratch;
-  std::unique_ptr<IDeviceHandle> drive;
-  EXPECT_EQ(platform::emulated::OpenEmulatedDrive(0, (scratch / "absent.iso").string(), &drive),
-            platform::kErrorFileNotFound);
-  EXPECT_EQ(platform::emulated::OpenEmulatedDrive(0, (scratch / "absent.cue").string(), &drive),
-            platform::kErrorFileNotFound);
-  EXPECT_EQ(drive, nullptr);
+  testsupport::WriteWholeFile(scratch / "bad.cue", std::string("FILE \"x.bin\" BINARY\n  TRACK 01 NOSUCH\n"));
+  for (const std::string name : {"absent.iso", "absent.cue", "bad.cue"}) {
+    SCOPED_TRACE(name);
+    const std::string image = (scratch / name).string();
+    std::unique_ptr<IDeviceHandle> drive;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(platform::emulated::OpenEmulatedDrive(4, image, &drive), 0);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(ReadCapacity(*drive).Sense(), kNoMedium);
+    std::unique_ptr<IDeviceHandle> again;
+    ASSERT_EQ(platform::emulated::OpenEmulatedDrive(4, image, &again), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("emulated drive 4: cannot use the image " + image + ": "), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+  }
 }
 
 TEST(EmulatedDriveOpen, EmptyImageIsADriveWithoutMedium) {

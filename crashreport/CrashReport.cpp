@@ -1,0 +1,148 @@
+#include "crashreport/CrashReport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "crashreport/CallStackFileWriter.h"
+#include "crashreport/CrashPage.h"
+#include "crashreport/CrashSettings.h"
+#include "crashreport/ReportLine.h"
+#include "crashreport/SignalSafeText.h"
+#include "platform/ProgramPath.h"
+#include "platform/WritableFolder.h"
+
+extern char** environ;
+
+namespace crashreport {
+
+namespace {
+
+struct PreparedPage {
+  CrashReportPaths paths;
+  std::string head;
+  std::string tail;
+  std::string versionLine;
+  posix_spawn_file_actions_t toolActions;
+  posix_spawnattr_t toolAttributes;
+  char* toolArguments[2];
+};
+
+// Made once and kept for the life of the process: the handler reads it.
+PreparedPage* g_page = nullptr;
+
+void PrepareToolStart(PreparedPage& page) {
+  page.toolArguments[0] = page.paths.toolPath.data();
+  page.toolArguments[1] = nullptr;
+  posix_spawn_file_actions_init(&page.toolActions);
+  if (!page.paths.toolFolder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&page.toolActions, page.paths.toolFolder.c_str());
+  }
+  // The tool starts with no signal blocked and the fault signals at their defaults,
+  // whatever state the faulting program was in.
+  posix_spawnattr_init(&page.toolAttributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&page.toolAttributes, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGCHLD, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&page.toolAttributes, &defaults);
+  posix_spawnattr_setflags(&page.toolAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+void RunReportTool(PreparedPage& page) {
+  if (page.paths.toolPath.empty() || ::access(page.paths.toolPath.c_str(), X_OK) != 0) return;
+  pid_t tool = 0;
+  if (posix_spawn(&tool, page.paths.toolPath.c_str(), &page.toolActions, &page.toolAttributes,
+                  page.toolArguments, environ) != 0) {
+    return;
+  }
+  int status = 0;
+  while (::waitpid(tool, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+CrashReportPaths DecideCrashReportPaths() {
+  CrashReportPaths paths;
+  const std::string programFolder = platform::FolderOfPath(platform::GetProgramPath());
+  if (!programFolder.empty()) paths.toolPath = programFolder + kReportToolName;
+  // The page goes where the program may write (its own folder when it can), and the
+  // tool starts in that folder, where it finds the page by name.
+  const std::string pageFolder = platform::GetWritableProgramFolder();
+  if (!pageFolder.empty()) {
+    paths.pagePath = pageFolder + "/" + kCrashPageName;
+    paths.toolFolder = pageFolder;
+  }
+  return paths;
+}
+
+void PrepareCrashPage() {
+  if (g_page) return;
+  auto* page = new PreparedPage();
+  page->paths = DecideCrashReportPaths();
+  const CrashSettings settings = LoadCrashSettings(CrashSettingsFiles());
+  page->head = CrashPageHead(settings);
+  page->tail = CrashPageTail();
+  page->versionLine = CrashVersionLine();
+  PrepareToolStart(*page);
+  PrepareCallStackWalker();
+  g_page = page;
+}
+
+int WriteCrashReport(const CrashContext& crash) {
+  if (!g_page) return 1;  // nothing prepared: nothing can be written safely
+  PreparedPage& page = *g_page;
+  const int echo = STDERR_FILENO;
+  WriteAll(echo, "\nOrvane encounters error, program will be terminated.\n");
+
+  const int pageFd = page.paths.pagePath.empty()
+                         ? -1
+                         : ::open(page.paths.pagePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (pageFd >= 0) WriteAll(pageFd, page.head);
+
+  WriteReportLine(pageFd, echo, page.versionLine);
+  char buffer[128];
+  FixedText line(buffer, sizeof(buffer));
+  line.Append("Exception Code:0x").AppendHex(crash.exceptionCode, 8);
+  WriteReportLine(pageFd, echo, line.view());
+  line.Clear();
+  line.Append("Exception Address:0x").AppendHex(crash.exceptionAddress, 16);
+  WriteReportLine(pageFd, echo, line.view());
+  if (crash.signal == SIGSEGV || crash.signal == SIGBUS) {
+    line.Clear();
+    line.Append("Access Address:0x").AppendHex(crash.accessAddress, 16);
+    WriteReportLine(pageFd, echo, line.view());
+  }
+  WriteReportLine(pageFd, echo, "*********************************");
+
+  {
+    CCallStackFileWriter writer(pageFd, echo);
+    writer.WalkCallStack(crash.context);
+    WriteReportLine(pageFd, echo, "Modules:");
+    char moduleBuffer[kCallStackTextSize + 64];
+    for (uint32_t i = 0; i < writer.ModuleCount(); ++i) {
+      const CallStackModule& module = writer.Module(i);
+      FixedText moduleLine(moduleBuffer, sizeof(moduleBuffer));
+      moduleLine.Append("0x").AppendHex(module.base, 16).Append(" 0x").AppendHex(module.size, 8);
+      moduleLine.Append(' ').Append(module.path);
+      WriteReportLine(pageFd, echo, moduleLine.view());
+    }
+  }
+
+  if (pageFd < 0) return 1;  // no page: no tool to show it
+  WriteAll(pageFd, page.tail);
+  ::close(pageFd);
+
+  RunReportTool(page);
+  ::unlink(page.paths.pagePath.c_str());
+  return 1;
+}
+
+}  // namespace crashreport

@@ -1,0 +1,169 @@
+// The advanced filter dialog driven with the keyboard and the mouse, and the pattern
+// list the Filter command makes of its text.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "support/UiTestSupport.h"
+#include "ui/App/UiObjects.h"
+#include "ui/Controls/CoolButton.h"
+#include "ui/Filter/AdvancedFilterDlg.h"
+#include "ui/Filter/FilterPatterns.h"
+
+namespace {
+
+// Opens the dialog as the Filter command does, lets edit act on it once shown, and
+// answers with what exec returned.
+int RunDialog(CAdvancedFilterDlg& dialog, const std::function<void()>& edit) {
+  dialog.m_bShowLost = 1;
+  dialog.m_bShowNormal = 1;
+  QTimer::singleShot(0, &dialog, [&] {
+    edit();
+    if (dialog.isVisible()) dialog.reject();
+  });
+  return dialog.exec();
+}
+
+void TypeInto(QWidget* field, const QString& text) {
+  field->setFocus();
+  QTest::keyClicks(field, text);
+}
+
+// Check boxes and radio buttons answer clicks on their box and label only.
+void ClickBox(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+void ReplaceText(QLineEdit* field, const QString& text) {
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  TypeInto(field, text);
+}
+
+}  // namespace
+
+class AdvancedFilterDlgTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanupTestCase() { UiObjects::Destroy(); }
+
+  void aBareWordIsWrappedInAsterisks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("word") << "holiday" << "*holiday*";
+    QTest::newRow("question mark only") << "img?" << "*img?*";
+    QTest::newRow("asterisk") << "*.jpg" << "*.jpg";
+    QTest::newRow("comma") << "a,b" << "a,b";
+    QTest::newRow("semicolon") << "a;b" << "a;b";
+    QTest::newRow("empty") << "" << "";
+  }
+
+  void aBareWordIsWrappedInAsterisks() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    uitest::MessageRecorder boxes;
+    CAdvancedFilterDlg dialog;
+    const int answer = RunDialog(dialog, [&] {
+      TypeInto(dialog.PatternBox()->lineEdit(), typed);
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    QCOMPARE(answer, int(QDialog::Accepted));
+    QCOMPARE(dialog.m_strPattern, kept);
+    QCOMPARE(dialog.m_bByName, 1);
+    QCOMPARE(dialog.m_bShowLost, 1);
+    QCOMPARE(dialog.m_bShowNormal, 1);
+    QVERIFY(boxes.Boxes().empty());
+  }
+
+  void choosingAPresetKeepsTheWholeList() {
+    CAdvancedFilterDlg dialog;
+    RunDialog(dialog, [&] {
+      dialog.PatternBox()->setCurrentIndex(3);
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.m_strPattern, QStringLiteral("*.jpg,*.gif,*.png,*.psd,*.tif"));
+  }
+
+  void doNotUseFilterShowsEverything() {
+    CAdvancedFilterDlg dialog;
+    RunDialog(dialog, [&] {
+      ClickBox(dialog.CheckBox(1011));
+      TypeInto(dialog.PatternBox()->lineEdit(), QStringLiteral("*.doc"));
+      ClickBox(dialog.CheckBox(1019));  // normal files off
+      ClickBox(dialog.NoFilterButton());
+      QVERIFY(!dialog.PatternBox()->isEnabled());
+      QVERIFY(!dialog.SizeField(0)->isEnabled());
+      dialog.StepSize(0, +1);  // the arrows still work
+      QCOMPARE(dialog.SizeField(0)->text(), QStringLiteral("1"));
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.m_bByName, 0);
+    QCOMPARE(dialog.m_bBySize, 0);
+    QCOMPARE(dialog.m_bByDate, 0);
+    QVERIFY(dialog.m_strPattern.isEmpty());
+    QCOMPARE(dialog.m_bShowLost, 1);
+    QCOMPARE(dialog.m_bShowNormal, 1);
+  }
+
+  void sizeFieldsTakeDigitsAndArrows() {
+    CAdvancedFilterDlg dialog;
+    RunDialog(dialog, [&] {
+      QLineEdit* from = dialog.SizeField(0);
+      QLineEdit* to = dialog.SizeField(1);
+      QCOMPARE(from->text(), QStringLiteral("0"));
+      QTest::keyClick(from, Qt::Key_Down);
+      QCOMPARE(from->text(), QStringLiteral("0"));  // never below 0
+      QTest::keyClick(from, Qt::Key_Up);
+      QCOMPARE(from->text(), QStringLiteral("1"));
+      ReplaceText(to, QStringLiteral("12ab3"));  // letters are refused as typed
+      QCOMPARE(to->text(), QStringLiteral("123"));
+      ClickBox(dialog.CheckBox(1011));
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.m_bBySize, 1);
+    QCOMPARE(dialog.m_s64SizeFromKB, i64{1});
+    QCOMPARE(dialog.m_s64SizeToKB, i64{123});
+  }
+
+  void anEmptiedSizeFieldFailsOkAndStaysOpen() {
+    uitest::MessageRecorder boxes;
+    CAdvancedFilterDlg dialog;
+    bool stayedOpen = false;
+    RunDialog(dialog, [&] {
+      ClickBox(dialog.NoFilterButton());  // checked whatever is chosen
+      dialog.SizeField(1)->clear();
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+      stayedOpen = dialog.isVisible();
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(boxes.Boxes().size(), size_t{2});
+    QCOMPARE(boxes.Boxes()[0].text, QStringLiteral("Please enter an integer."));
+    QCOMPARE(boxes.Boxes()[1].text, QStringLiteral("Failed to get parameter! Please input again."));
+    QCOMPARE(boxes.Boxes()[1].type & mb::kIconMask, mb::kIconError);
+  }
+
+  void cancelReadsNothing() {
+    CAdvancedFilterDlg dialog;
+    const int answer = RunDialog(dialog, [&] {
+      TypeInto(dialog.PatternBox()->lineEdit(), QStringLiteral("x"));
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(answer, int(QDialog::Rejected));
+    QVERIFY(dialog.m_strPattern.isEmpty());
+  }
+
+  void patternsAreCutAtCommasAndSemicolons() {
+    QCOMPARE(SplitFilterPatterns(QStringLiteral(" *.jpg , *.gif;;*.png ;  ")),
+             (std::vector<std::string>{"*.jpg", "*.gif", "*.png"}));
+    QCOMPARE(SplitFilterPatterns(QString()), std::vector<std::string>{});
+    const QString longPiece = QString(600, QChar(0x00E9));  // two bytes each in UTF-8
+    const std::vector<std::string> cut = SplitFilterPatterns(longPiece + QStringLiteral(",x"));
+    QCOMPARE(cut.size(), size_t{2});
+    QCOMPARE(cut[0].size(), size_t{518});  // never more than 519 bytes, never half a character
+    QCOMPARE(cut[1], std::string("x"));
+  }
+};
+
+QTEST_MAIN(AdvancedFilterDlgTest)
+#include "AdvancedFilterDlgTest.moc"

@@ -1,0 +1,374 @@
+// The scanning dialog offscreen over the sample disc in an emulated drive, driven as a
+// user would: the pass over a disc with unreadable sectors (a ddrescue mapfile), the
+// counts it shows, Cancel answered No and then Yes, and a device whose chunk buffer
+// cannot be had. A spy reader after the disc object sees every chunk the pass hands on.
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+#include <cinttypes>
+#include <filesystem>
+#include <functional>
+
+#include "Kernel/Engine/EngineObjects.h"
+#include "Kernel/DeviceManager/DeviceList.h"
+#include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/FileTree/FileTree.h"
+#include "Kernel/FileTree/TreeNode.h"
+#include "Kernel/Volume/VolumeIO.h"
+#include "support/UiTestSupport.h"
+#include "ui/App/UiObjects.h"
+#include "ui/Context/RecoveryContext.h"
+#include "ui/Controls/CoolButton.h"
+#include "ui/Scan/RemainingTime.h"
+#include "ui/Scan/ScanningDeviceDlg.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<u8>;
+
+namespace {
+
+constexpr u32 kSector = 2048;
+
+// Records every chunk it is handed and compares it with the image, where unreadable
+// sectors must arrive as zeros.
+class SpyReader : public IFileSystem {
+ public:
+  struct Chunk {
+    u64 first;
+    u32 count;
+  };
+
+  const Bytes* image = nullptr;
+  std::function<bool(u64 sector)> unreadable = [](u64) { return false; };
+  std::vector<Chunk> chunks;
+  ScanStats lastStats;
+  int begins = 0;
+  int ends = 0;
+  size_t chunksAtEnd = 0;
+  bool endHadSink = false;
+  int wrongSectors = 0;
+  int zeroedSectors = 0;
+
+  int Load(IDataStream*) override { return 0; }
+  int Save(IDataStream*) override { return 0; }
+  void SetVolume(IVolumeIO* volume) override { m_pVolume = volume; }
+  IVolumeIO* GetVolume() override { return m_pVolume; }
+  int Begin_ScanFS() override {
+    ++begins;
+    return 0;
+  }
+  int ScanSectors(ScanStats* stats, u64 first, const u8* data, u32 count) override {
+    chunks.push_back({first, count});
+    lastStats = *stats;
+    for (u32 s = 0; image && s < count; ++s) {
+      const u8* got = data + size_t{s} * kSector;
+      const u64 sector = first + s;
+      if (unreadable(sector)) {
+        ++zeroedSectors;
+        if (std::any_of(got, got + kSector, [](u8 b) { return b != 0; })) ++wrongSectors;
+      } else if (std::memcmp(got, image->data() + sector * kSector, kSector) != 0) {
+        ++wrongSectors;
+      }
+    }
+    return 0;
+  }
+  int End_ScanFS() override {
+    ++ends;
+    chunksAtEnd = chunks.size();
+    endHadSink = GetProgress() != GetNullProgress();
+    return 0;
+  }
+  int GetFsCount(int* count) override {
+    *count = 0;
+    return 1;
+  }
+  int BuildFileList(int) override { return 0; }
+  int BuildTree(KFileTree*) override { return 87; }
+  int RecoverFile(FileNode*, std::string*) override { return 87; }
+  IFileStream* OpenFile(FileNode*) override { return nullptr; }
+
+ private:
+  IVolumeIO* m_pVolume = nullptr;
+};
+
+// A volume of a device with the geometry given and nothing to read.
+class GeometryOnlyVolume : public IVolumeIO {
+ public:
+  explicit GeometryOnlyVolume(u32 bytesPerSector) : m_nBytes(bytesPerSector) {}
+  int ReadSectors(u64, void*, u32) noexcept override { return 1117; }
+  int GetDeviceType(int* out) override {
+    *out = 4;
+    return 0;
+  }
+  int GetVolumeType(int* out) override {
+    *out = 256;
+    return 0;
+  }
+  int GetGeometry(VolumeGeometry* out) override {
+    *out = VolumeGeometry{};
+    out->bytesPerSector = m_nBytes;
+    out->totalSectors = 1000;
+    return 0;
+  }
+  int GetDescription(std::string* out) override {
+    *out = "Odd drive";
+    return 0;
+  }
+  int Reserved6() override { return 0; }
+  int GetIndex() override { return 0; }
+  int GetName(std::string* out) override {
+    out->clear();
+    return 0;
+  }
+  int Open(const DeviceRecord*, int) override { return 1; }
+  int ReadRawSectors(u64, void*, u32) override { return 1117; }
+  int GetTrackCount() override { return 0; }
+  int GetTrackInfo(int, i64*, i64*, int*) override { return 0; }
+  int GetTotalBytes(i64* out) override {
+    *out = 0;
+    return 0;
+  }
+
+ private:
+  u32 m_nBytes;
+};
+
+QString LabelText(QWidget* dialog, const char* name) {
+  auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+  return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+
+bool HasLeaf(KFileTree* tree, const std::string& name) {
+  std::function<bool(TreeNode*)> walk = [&](TreeNode* node) {
+    for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
+      if (name == child->node->name || walk(child)) return true;
+    }
+    return false;
+  };
+  return tree->GetRoot() && walk(tree->GetRoot());
+}
+
+}  // namespace
+
+class ScanningDeviceDlgTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    m_pScratch = std::make_unique<uitest::WritableScratch>();
+    // The sample disc's data track as a plain image, padded so that the last chunk
+    // is short, with sectors 40 to 59 unreadable.
+    m_Image = testsupport::ReadWholeFile(uitest::GetSampleDisc().iso);
+    QVERIFY(m_Image.size() % kSector == 0);
+    while ((m_Image.size() / kSector) % 16 != 5) m_Image.resize(m_Image.size() + kSector, 0);
+    m_ImagePath = m_Work.path() / "damaged.iso";
+    testsupport::WriteWholeFile(m_ImagePath, m_Image);
+    const u64 size = m_Image.size();
+    testsupport::WriteWholeFile(
+        m_Work.path() / "damaged.iso.map",
+        QString::asprintf("# Mapfile. Created by GNU ddrescue version 1.27\n"
+                          "# current_pos  current_status  current_pass\n"
+                          "0x00000000     +               1\n"
+                          "#      pos        size  status\n"
+                          "0x00000000  0x00014000  +\n"
+                          "0x00014000  0x0000A000  -\n"
+                          "0x0001E000  0x%08" PRIx64 "  +\n",
+                          size - 0x1E000)
+            .toStdString());
+  }
+
+  void cleanupTestCase() {
+    GetRecoveryContext().GetFileSystemFactory().DestroyAll();
+    GetRecoveryContext().ClearTrees();
+    EngineObjects::DeviceList().Clear();
+    UiObjects::Destroy();
+    m_pScratch.reset();
+  }
+
+  void remainingTimeNeverOverflows_data() {
+    QTest::addColumn<quint64>("elapsed");
+    QTest::addColumn<quint64>("position");
+    QTest::addColumn<quint64>("total");
+    QTest::addColumn<uint>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first second") << quint64(0) << quint64(500) << quint64(1000) << 0u << QString();
+    QTest::newRow("half way") << quint64(30) << quint64(499) << quint64(999) << 30u << "less than 1 minute.";
+    QTest::newRow("minutes") << quint64(10) << quint64(9) << quint64(100) << 92u << "about 1 minutes";
+    QTest::newRow("hours") << quint64(100) << quint64(0) << quint64(99) << 10000u << "2 hours 46 minutes";
+    QTest::newRow("held at the top") << quint64(4000000000) << quint64(0) << quint64(1) << 4294967295u
+                                     << "1193046 hours 28 minutes";
+    QTest::newRow("huge medium") << quint64(5) << quint64(0) << ~quint64(0) << 4294967295u
+                                 << "1193046 hours 28 minutes";
+    QTest::newRow("past the end") << quint64(5) << quint64(10) << quint64(9) << 0u << QString();
+  }
+
+  void remainingTimeNeverOverflows() {
+    QFETCH(quint64, elapsed);
+    QFETCH(quint64, position);
+    QFETCH(quint64, total);
+    QFETCH(uint, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(scantime::RemainingSeconds(elapsed, position, total), seconds);
+    QCOMPARE(scantime::FormatRemainingTime(seconds), text);
+  }
+
+  void passHandsOnEveryChunkAndZerosWhereTheDiscFails() {
+    uitest::EmulatedDrive drive(0, m_ImagePath.string());
+    CRecoveryContext& context = GetRecoveryContext();
+    QVERIFY(uitest::SelectFirstDrive(context));
+    context.GetFileSystemFactory().DestroyAll();
+    context.ClearTrees();
+    IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
+    QVERIFY(disc);
+    SpyReader spy;
+    spy.image = &m_Image;
+    spy.unreadable = [](u64 sector) { return sector >= 40 && sector < 60; };
+    std::vector<IFileSystem*> readers{disc, &spy};
+    uitest::MessageRecorder boxes;
+
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    dialog.SetIntervals(0, 0);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(boxes.Boxes().empty());
+    QVERIFY(dialog.WasScanStarted());
+    QVERIFY(!dialog.WasStopped());
+
+    const u64 total = m_Image.size() / kSector;
+    QCOMPARE(dialog.GetTotalSectors(), total);
+    QCOMPARE(spy.begins, 1);
+    QCOMPARE(spy.chunks.size(), size_t((total + 15) / 16));
+    for (size_t i = 0; i < spy.chunks.size(); ++i) {
+      QCOMPARE(spy.chunks[i].first, u64(i * 16));
+      QCOMPARE(spy.chunks[i].count, i + 1 < spy.chunks.size() ? 16u : 5u);
+    }
+    QCOMPARE(spy.zeroedSectors, 20);
+    QCOMPARE(spy.wrongSectors, 0);
+    QCOMPARE(spy.ends, 1);
+    QCOMPARE(spy.chunksAtEnd, spy.chunks.size());
+    QVERIFY(spy.endHadSink);
+    QVERIFY(spy.GetProgress() == GetNullProgress());
+
+    // What the window shows is what the readers counted.
+    const ScanStats& stats = spy.lastStats;
+    QVERIFY(stats.counts[kStatIsoRecords] > 0);
+    QCOMPARE(LabelText(&dialog, "static1005"), QString::number(stats.counts[kStatIsoRecords]));
+    QCOMPARE(LabelText(&dialog, "static1004"), QString::number(stats.counts[kStatFatFiles]));
+    QCOMPARE(LabelText(&dialog, "static1006"), QString::number(stats.counts[kStatUdfEntries]));
+    QCOMPARE(LabelText(&dialog, "static1016"), QString::number(stats.counts[kStatDeepScanHits]));
+    QCOMPARE(LabelText(&dialog, "static1014"),
+             QString::number(stats.counts[kStatIsoRecords] + stats.counts[kStatFatFiles] +
+                             stats.counts[kStatUdfEntries] + stats.counts[kStatDeepScanHits]));
+    const u64 last = spy.chunks.back().first;
+    QCOMPARE(LabelText(&dialog, "static1010"), QString("%1/%2").arg(last).arg(total));
+    QCOMPARE(LabelText(&dialog, "static1011"), QString::asprintf("%.2f%%", double(last) / double(total) * 100));
+
+    // The readers finished: the disc object lists what it found past the damage.
+    disc->BuildFileList(0);
+    disc->BuildTree(context.GetFoundTree());
+    QVERIFY(HasLeaf(context.GetFoundTree(), "sunset.jpg"));
+  }
+
+  // Esc answered No lets the pass go on; Cancel answered Yes ends it before another
+  // chunk is read, and the readers still finish their scans.
+  void stopAnsweredYesEndsThePassBeforeTheNextChunk() {
+    uitest::EmulatedDrive drive(0, uitest::GetSampleDisc().cue.string());
+    CRecoveryContext& context = GetRecoveryContext();
+    QVERIFY(uitest::SelectFirstDrive(context));
+    context.GetFileSystemFactory().DestroyAll();
+    IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
+    SpyReader spy;
+    std::vector<IFileSystem*> readers{disc, &spy};
+    uitest::MessageRecorder boxes;
+    boxes.Answer(mb::kIdNo);
+    boxes.Answer(mb::kIdYes);
+
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    dialog.SetIntervals(0, 0);
+    size_t chunksAtNo = 0, chunksAtYes = 0;
+    QString isoCountAtYes, positionAtYes;
+    QTimer user;
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, [&] {
+      if (!dialog.isVisible()) return;
+      if (chunksAtNo == 0 && spy.chunks.size() >= 4) {
+        chunksAtNo = spy.chunks.size();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      } else if (chunksAtNo && chunksAtYes == 0 && spy.chunks.size() >= chunksAtNo + 8 &&
+                 spy.lastStats.counts[kStatIsoRecords] > 0) {
+        isoCountAtYes = LabelText(&dialog, "static1005");
+        positionAtYes = LabelText(&dialog, "static1010");
+        chunksAtYes = spy.chunks.size();
+        QTest::mouseClick(dialog.findChild<CDialogButton*>(QStringLiteral("button2")), Qt::LeftButton);
+      }
+    });
+    user.start();
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    user.stop();
+
+    QVERIFY(chunksAtNo > 0);
+    QVERIFY(chunksAtYes > chunksAtNo);
+    QCOMPARE(spy.chunks.size(), chunksAtYes);
+    QVERIFY(dialog.WasStopped());
+    QCOMPARE(spy.ends, 1);
+    QCOMPARE(boxes.Boxes().size(), size_t(2));
+    for (const auto& box : boxes.Boxes()) {
+      QCOMPARE(box.text, QStringLiteral("Are you sure you want to STOP the search?"));
+      QCOMPARE(box.type, mb::kYesNo | mb::kIconQuestion);
+    }
+    // The counts were on screen when the user stopped.
+    QVERIFY(isoCountAtYes.toInt() > 0);
+    QVERIFY(positionAtYes.endsWith(QString("/%1").arg(dialog.GetTotalSectors())));
+
+    // What was seen before the stop still lists.
+    context.ClearTrees();
+    QCOMPARE(disc->BuildFileList(0), 0);
+    disc->BuildTree(context.GetFoundTree());
+    QVERIFY(context.GetFoundTree()->GetRoot());
+  }
+
+  void withoutAChunkBufferTheWindowEndsWithAMessage() {
+    for (u32 bytesPerSector : {0u, 1u << 20, 0xFFFFFFFFu}) {
+      KDeviceList& list = EngineObjects::DeviceList();
+      list.Clear();
+      DeviceRecord record;
+      record.volume = new GeometryOnlyVolume(bytesPerSector);
+      list.Records().push_back(record);
+      CRecoveryContext& context = GetRecoveryContext();
+      context.SelectDevice(0);
+      SpyReader spy;
+      std::vector<IFileSystem*> readers{&spy};
+      uitest::MessageRecorder boxes;
+      CScanningDeviceDlg dialog(&readers, nullptr);
+      QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+      QVERIFY(!dialog.WasScanStarted());
+      QCOMPARE(spy.begins, 0);
+      QCOMPARE(spy.ends, 0);
+      QVERIFY(spy.chunks.empty());
+      QCOMPARE(boxes.Boxes().size(), size_t(1));
+      QCOMPARE(boxes.Boxes()[0].text, UiString(kIdsScanBufferFailed));
+      list.Clear();
+    }
+    // No device at all.
+    GetRecoveryContext().SelectDevice(0);
+    SpyReader spy;
+    std::vector<IFileSystem*> readers{&spy};
+    uitest::MessageRecorder boxes;
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(spy.begins, 0);
+    QVERIFY(boxes.Saw(UiString(kIdsInternalError)));
+  }
+
+ private:
+  std::unique_ptr<uitest::WritableScratch> m_pScratch;
+  testsupport::ScratchDir m_Work;
+  Bytes m_Image;
+  fs::path m_ImagePath;
+};
+
+QTEST_MAIN(ScanningDeviceDlgTest)
+#include "ScanningDeviceDlgTest.moc"

@@ -1,0 +1,117 @@
+#include "support/UiTestSupport.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "Kernel/Engine/EngineObjects.h"
+#include "Kernel/DeviceManager/DeviceList.h"
+#include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/Device/VolumeGeometry.h"
+#include "Kernel/Volume/VolumeIO.h"
+#include "ui/Context/RecoveryContext.h"
+
+namespace uitest {
+
+MessageRecorder::MessageRecorder(int defaultAnswer)
+    : m_pPrevious(SetMessageBoxService(this)), m_nDefault(defaultAnswer) {}
+
+MessageRecorder::~MessageRecorder() { SetMessageBoxService(m_pPrevious); }
+
+int MessageRecorder::Show(QWidget*, const QString& text, const QString& caption, int type) {
+  m_Boxes.push_back({text, caption, type});
+  if (m_Answers.empty()) return m_nDefault;
+  const int answer = m_Answers.front();
+  m_Answers.pop_front();
+  return answer;
+}
+
+bool MessageRecorder::Saw(const QString& text) const {
+  for (const Box& box : m_Boxes) {
+    if (box.text == text) return true;
+  }
+  return false;
+}
+
+const SampleDisc& GetSampleDisc() {
+  static testsupport::ScratchDir scratch;
+  static SampleDisc disc = [] {
+    const std::string command = "'" + testsupport::FixturePath("make_sample_disc.sh").string() + "' '" +
+                                scratch.path().string() + "'";
+    if (testsupport::RunCommand(command) != 0) throw std::runtime_error("the sample disc was not made");
+    return SampleDisc{scratch / "sample.cue", scratch / "sample.iso", scratch / "source"};
+  }();
+  return disc;
+}
+
+EmulatedDrive::EmulatedDrive(int number, const std::string& image)
+    : m_strVariable("ORVANE_CDROM" + std::to_string(number)) {
+  setenv(m_strVariable.c_str(), image.c_str(), 1);
+}
+
+EmulatedDrive::~EmulatedDrive() {
+  EngineObjects::DeviceList().Clear();
+  unsetenv(m_strVariable.c_str());
+}
+
+WritableScratch::WritableScratch() { setenv("ORVANE_WRITABLE_DIR", m_Scratch.path().c_str(), 1); }
+
+WritableScratch::~WritableScratch() { unsetenv("ORVANE_WRITABLE_DIR"); }
+
+namespace {
+
+IFileSystem* MakeDiscObject(CRecoveryContext& context) {
+  context.GetFileSystemFactory().DestroyAll();
+  IVolumeIO* volume = context.GetSelectedVolume();
+  if (!volume) return nullptr;
+  IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
+  if (!disc) return nullptr;
+  context.ClearTrees();
+  disc->SetVolume(volume);
+  disc->SetFilter(nullptr);
+  return disc;
+}
+
+void BuildTree(CRecoveryContext& context, IFileSystem* disc) {
+  disc->BuildTree(context.GetFoundTree());
+  context.GetShownTree()->PruneEmptyDirs(nullptr);
+}
+
+}  // namespace
+
+IFileSystem* QuickScan(CRecoveryContext& context) {
+  IFileSystem* disc = MakeDiscObject(context);
+  if (!disc) return nullptr;
+  disc->BuildFileList(-1);
+  BuildTree(context, disc);
+  return disc;
+}
+
+IFileSystem* FullScan(CRecoveryContext& context) {
+  IFileSystem* disc = MakeDiscObject(context);
+  if (!disc) return nullptr;
+  IVolumeIO* volume = disc->GetVolume();
+  VolumeGeometry geometry{};
+  volume->GetGeometry(&geometry);
+  if (disc->Begin_ScanFS() != 0) return nullptr;
+  constexpr u32 kChunk = 16;
+  std::vector<u8> buffer(kChunk * 2048);
+  ScanStats stats{};
+  for (u64 sector = 0; sector < geometry.totalSectors; sector += kChunk) {
+    const u32 count = static_cast<u32>(std::min<u64>(kChunk, geometry.totalSectors - sector));
+    volume->ReadSectors(sector, buffer.data(), count);
+    disc->ScanSectors(&stats, sector, buffer.data(), count);
+  }
+  disc->End_ScanFS();
+  disc->BuildFileList(0);
+  BuildTree(context, disc);
+  return disc;
+}
+
+bool SelectFirstDrive(CRecoveryContext& context) {
+  context.EnumerateDevices(nullptr);
+  if (context.GetDeviceManager().GetDeviceCount() == 0) return false;
+  context.SelectDevice(0);
+  return context.GetSelectedVolume() != nullptr;
+}
+
+}  // namespace uitest

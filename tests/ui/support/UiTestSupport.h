@@ -1,0 +1,89 @@
+// What the user-interface tests share: a recorder in place of the message boxes, the
+// sample disc in an emulated drive, a writable folder of the test's own, and the scan
+// road of the engine as the main window drives it.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "ui/Dialogs/MessageBox.h"
+
+class CRecoveryContext;
+class IFileSystem;
+
+namespace uitest {
+
+// Records every box and answers from a queue (then with defaultAnswer). Installed for
+// the recorder's lifetime.
+class MessageRecorder : public MessageBoxService {
+ public:
+  struct Box {
+    QString text;
+    QString caption;
+    int type;
+  };
+
+  explicit MessageRecorder(int defaultAnswer = mb::kIdOk);
+  ~MessageRecorder() override;
+
+  int Show(QWidget* parent, const QString& text, const QString& caption, int type) override;
+  void Answer(int answer) { m_Answers.push_back(answer); }
+
+  const std::vector<Box>& Boxes() const { return m_Boxes; }
+  bool Saw(const QString& text) const;
+  void Clear() { m_Boxes.clear(); }
+
+ private:
+  MessageBoxService* m_pPrevious;
+  std::deque<int> m_Answers;
+  int m_nDefault;
+  std::vector<Box> m_Boxes;
+};
+
+// The sample disc (tests/fixtures/make_sample_disc.sh), made once per test program.
+struct SampleDisc {
+  std::filesystem::path cue;
+  std::filesystem::path iso;
+  std::filesystem::path source;  // the files as recorded, "Old" included
+};
+const SampleDisc& GetSampleDisc();
+
+// ORVANE_CDROMn names image (empty: a drive without a disc) while the object lives;
+// the device list is emptied when it goes.
+class EmulatedDrive {
+ public:
+  EmulatedDrive(int number, const std::string& image);
+  ~EmulatedDrive();
+  EmulatedDrive(const EmulatedDrive&) = delete;
+  EmulatedDrive& operator=(const EmulatedDrive&) = delete;
+
+ private:
+  std::string m_strVariable;
+};
+
+// A scratch folder that the program writes in (ORVANE_WRITABLE_DIR) while it lives.
+class WritableScratch {
+ public:
+  WritableScratch();
+  ~WritableScratch();
+  const std::filesystem::path& path() const { return m_Scratch.path(); }
+
+ private:
+  testsupport::ScratchDir m_Scratch;
+};
+
+// The scan road without windows: a disc object over the selected device, listed (Quick
+// Scan: every track; Full Scan: a sector pass in 16-sector chunks and what it found)
+// into the context's found tree, empty folders pruned. The disc object, or null.
+IFileSystem* QuickScan(CRecoveryContext& context);
+IFileSystem* FullScan(CRecoveryContext& context);
+
+// Enumerates the devices and selects the first whose drive reads; false when none.
+bool SelectFirstDrive(CRecoveryContext& context);
+
+}  // namespace uitest

@@ -1,0 +1,131 @@
+#include "ui/Dialogs/ProgressDlg.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/Dialogs/MarqueeBar.h"
+
+CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
+  setWindowTitle(QStringLiteral("Progress..."));
+  // A caption but no system menu: no close box, so the window cannot be closed by hand.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setModal(true);
+  setFixedSize(380, 110);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 16, 16, 14);
+  layout->setSpacing(12);
+  m_pBar = new QProgressBar(this);
+  m_pBar->setObjectName(QStringLiteral("progress1010"));
+  m_pBar->setTextVisible(false);
+  m_pBar->setRange(0, kBarRange);
+  m_pBar->setFixedHeight(20);
+  m_pMarquee = new MarqueeBar(this);
+  m_pMarquee->setFixedHeight(20);
+  m_pNote = new QLabel(QStringLiteral("It may take a few minutes. Please wait..."), this);
+  layout->addWidget(m_pBar);
+  layout->addWidget(m_pMarquee);
+  layout->addWidget(m_pNote);
+  layout->addStretch(1);
+
+  m_pMarqueeTimer = new QTimer(this);
+  m_pMarqueeTimer->setInterval(100);
+  connect(m_pMarqueeTimer, &QTimer::timeout, m_pMarquee, &MarqueeBar::Advance);
+}
+
+CProgressDlg::~CProgressDlg() = default;
+
+int CProgressDlg::Run(ProgressJob job, void* data, const QString& caption, bool marquee) {
+  m_pJob = job;
+  m_pData = data;
+  m_strCaption = caption;
+  m_bMarquee = marquee;
+  m_nPumps = 0;
+  m_pMarquee->Reset();
+  m_pBar->setVisible(!marquee);
+  m_pMarquee->setVisible(marquee);
+  if (marquee) {
+    m_pMarqueeTimer->start();
+  } else {
+    m_pMarqueeTimer->stop();
+  }
+  setWindowTitle(caption);
+  if (parentWidget()) {
+    move(parentWidget()->window()->frameGeometry().center() - rect().center());
+  }
+  // The job starts from the window's own loop, once the window is shown.
+  QTimer::singleShot(0, this, &CProgressDlg::RunJob);
+  exec();
+  m_pMarqueeTimer->stop();
+  return 1;
+}
+
+void CProgressDlg::RunJob() {
+  repaint();
+  if (m_pJob) m_pJob(&m_Sink, m_pData);
+  accept();
+}
+
+void CProgressDlg::PumpEvents() {
+  ++m_nPumps;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int CProgressDlg::BarPosition(u64 value) const {
+  if (m_nTotal == 0) return 0;
+  const long double fraction = std::min<long double>(1.0L, static_cast<long double>(value) / m_nTotal);
+  return static_cast<int>(fraction * kBarRange);
+}
+
+int CProgressDlg::GetMarqueePosition() const { return m_pMarquee->Position(); }
+
+void CProgressDlg::Sink::SetMaxValue(u64 maximum) {
+  if (!m_pWindow) return;
+  m_pWindow->m_nTotal = maximum;
+  m_pWindow->m_nLastPercent = 0;
+  m_pWindow->m_pBar->setValue(0);
+}
+
+void CProgressDlg::Sink::SetValue(u64 value) {
+  CProgressDlg* window = m_pWindow;
+  if (!window) return;
+  if (window->m_pBar->isVisible()) {
+    // A total never set, or 0, shows an empty bar instead of dividing by zero.
+    const u64 total = window->m_nTotal;
+    const int percent =
+        total == 0 ? 0 : static_cast<int>(std::min<long double>(100.0L, value * 100.0L / total));
+    if (percent == window->m_nLastPercent) return;
+    window->m_nLastPercent = percent;
+    window->m_pBar->setValue(window->BarPosition(value));
+    window->m_pBar->repaint();
+  }
+  window->PumpEvents();
+}
+
+void CProgressDlg::Sink::Start() {
+  if (m_pWindow) m_pWindow->m_pBar->setValue(0);
+}
+
+void CProgressDlg::Sink::Finish() {
+  if (!m_pWindow) return;
+  QProgressBar* bar = m_pWindow->m_pBar;
+  bar->setValue(bar->maximum() - 1);
+  bar->setValue(bar->maximum());
+}
+
+int CProgressDlg::Sink::IsCanceled() { return !m_pWindow || !m_pWindow->isVisible() ? 1 : 0; }
+
+CWaitingDlg::CWaitingDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
+  setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  setFixedSize(360, 70);
+  auto* layout = new QVBoxLayout(this);
+  auto* text = new QLabel(QStringLiteral("Filtering the list of recovered files, please wait..."), this);
+  text->setObjectName(QStringLiteral("static1022"));
+  text->setAlignment(Qt::AlignCenter);
+  layout->addWidget(text);
+}

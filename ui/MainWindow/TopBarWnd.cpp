@@ -1,0 +1,85 @@
+#include "ui/MainWindow/TopBarWnd.h"
+
+#include <QPainter>
+
+#include "ui/Controls/CoolButton.h"
+#include "ui/Controls/CoolButtonSkin.h"
+#include "ui/resources/Resources.h"
+
+namespace {
+
+struct TopBarButton {
+  int commandId;
+  int skinBitmap;
+  bool enabled;
+  const char* name;
+};
+
+constexpr TopBarButton kButtons[] = {
+    {CTopBarWnd::kCommandStart, 186, true, "Start"},
+    {CTopBarWnd::kCommandSave, 191, false, "Save"},
+    {CTopBarWnd::kCommandFilter, 187, false, "Filter"},
+    {CTopBarWnd::kCommandPreview, 189, false, "Preview"},
+    {CTopBarWnd::kCommandHelp, 188, true, "Help"},
+};
+
+constexpr int kFrameWidth = 57;
+constexpr int kFrameHeight = 83;
+constexpr int kCorner = 5;
+constexpr int kButtonCursor = 153;
+constexpr int kBackgroundTile = 129;
+constexpr int kLogoPiece = 131;
+constexpr int kRightPiece = 133;
+
+}  // namespace
+
+CTopBarWnd::CTopBarWnd(QWidget* parent) : QWidget(parent) {
+  setFixedHeight(kHeight);
+  for (size_t k = 0; k < std::size(kButtons); ++k) {
+    const TopBarButton& spec = kButtons[k];
+    m_Skins[k] = std::make_unique<CCoolButtonSkin>(spec.skinBitmap, kFrameWidth, kFrameHeight, kCorner, kCorner);
+    auto* button = new CCoolButton(this);
+    button->SetSkin(m_Skins[k].get());
+    button->setObjectName(QString::fromLatin1(spec.name));
+    button->setAccessibleName(QString::fromLatin1(spec.name));
+    button->setGeometry(325 + 67 * static_cast<int>(k), 22, kFrameWidth, kFrameHeight);
+    button->setEnabled(spec.enabled);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->SetNoFocusRect(true);
+    button->SetCursorId(kButtonCursor);
+    button->SetSounds(true, true);
+    const int commandId = spec.commandId;
+    connect(button, &QAbstractButton::clicked, this, [this, commandId] { emit Command(commandId); });
+    m_pButtons[k] = button;
+  }
+}
+
+CTopBarWnd::~CTopBarWnd() {
+  // The buttons point at the skins: they go first.
+  for (CCoolButton*& button : m_pButtons) {
+    delete button;
+    button = nullptr;
+  }
+}
+
+CCoolButton* CTopBarWnd::Button(int commandId) const {
+  for (size_t k = 0; k < std::size(kButtons); ++k) {
+    if (kButtons[k].commandId == commandId) return m_pButtons[k];
+  }
+  return nullptr;
+}
+
+void CTopBarWnd::paintEvent(QPaintEvent*) {
+  QPixmap buffer(size());
+  buffer.fill(Qt::transparent);
+  QPainter painter(&buffer);
+  const QPixmap tile = resources::LoadBitmap(kBackgroundTile);
+  const QPixmap logo = resources::LoadBitmap(kLogoPiece);
+  const QPixmap right = resources::LoadBitmap(kRightPiece);
+  if (tile.isNull() || logo.isNull() || right.isNull()) return;
+  for (int x = 0; x < width(); x += tile.width()) painter.drawPixmap(x, 0, tile);
+  painter.drawPixmap(0, 0, logo);
+  painter.drawPixmap(width() - right.width(), 0, right);
+  painter.end();
+  QPainter(this).drawPixmap(0, 0, buffer);
+}

@@ -1,0 +1,112 @@
+// "Saving Files...": writes every checked file of the shown tree below a folder,
+// rebuilding the folder structure, and is the progress sink of each file the engine
+// writes. A file that cannot be written does not stop the others (a full disk does);
+// at the end the user learns which were not saved.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Kernel/Base/Types.h"
+#include "Kernel/Progress/Progress.h"
+#include "ui/Dialogs/ColorfulDialog.h"
+
+class QLabel;
+class QProgressBar;
+class CDialogButton;
+class IFileSystem;
+class KFileTree;
+struct TreeNode;
+
+class CSavingFileDlg : public CColorfulDialog, public IProgress {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTemplateId = 168;
+  // The sink lets pending events through at most this often while a file is written.
+  static constexpr u32 kPumpIntervalMs = 300;
+  // Numbered names tried after the name itself: "(1)" to "(99)".
+  static constexpr int kMaxNameNumber = 99;
+  // The file bar's own range; 64-bit positions are scaled into it.
+  static constexpr int kFileBarRange = 1000;
+
+  struct Failure {
+    std::string path;  // where the file was to be written
+    int error;         // the engine's result (80: every numbered name was taken)
+  };
+
+  explicit CSavingFileDlg(QWidget* parent = nullptr);
+
+  void SetDestinationFolder(const std::string& folder) { m_strDestinationFolder = folder; }
+
+  // Shows the window and saves from its own loop; returns when the window has closed:
+  // 1 when the walk ran to its end (files may have failed; see GetFailures), 0 when it
+  // was cancelled, stopped on a full disk, or there was no tree.
+  int Run();
+
+  // Saves the checked children of node below parentPath. 1 done, 0 stopped (cancel or
+  // full disk).
+  int SaveNodeChildren(TreeNode* node, const std::string& parentPath);
+
+  // Lets every pending event through.
+  static void PumpMessages();
+
+  // IProgress: the engine's reports on the file being written.
+  void SetPhase(int) override {}
+  void SetMaxValue(u64 maximum) override;
+  void SetValue(u64 value) override;
+  void Start() override;
+  void Finish() override;
+  int IsCanceled() override;
+
+  int GetSelectedCount() const { return m_nSelectedCount; }
+  int GetSavedCount() const { return m_nSavedCount; }
+  const std::vector<Failure>& GetFailures() const { return m_Failures; }
+  bool StoppedOnFullDisk() const { return m_bDiskFull; }
+  u64 GetFileRange() const { return m_nFileRange; }
+  u64 GetFilePosition() const { return m_nFilePosition; }
+  const QString& GetCurrentFileName() const { return m_strCurrentFile; }
+  QProgressBar* GetOverallBar() const { return m_pOverallBar; }
+  QProgressBar* GetFileBar() const { return m_pFileBar; }
+  CDialogButton* GetCancelButton() const { return m_pCancel; }
+
+  // The text listing failures, as the closing message shows it.
+  static QString FailureText(const std::vector<Failure>& failures, const std::string& folder);
+
+ public slots:
+  void reject() override;  // OnCancel: asks first
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;  // OnClose
+
+ private:
+  void RunSave();
+  void FieldsToControls();
+  // The folder for a checked folder node at path: path or the first free numbered
+  // name, made now; empty when none could be made.
+  std::string ChooseFolder(const std::string& path);
+  // Writes one file under its name or a numbered one; false when saving must stop.
+  bool SaveFile(TreeNode* child, const std::string& path);
+  void NoteFailure(const std::string& path, int error);
+  void ReportEnd(bool finished);
+
+  std::string m_strDestinationFolder;
+  KFileTree* m_pTree = nullptr;
+  IFileSystem* m_pCurrentFileSystem = nullptr;
+  int m_nSelectedCount = 0;
+  int m_nSavedCount = 0;
+  u64 m_nFileRange = 0;
+  u64 m_nFilePosition = 0;
+  int m_nCancelConfirmed = 0;
+  bool m_bDiskFull = false;
+  int m_nResult = 0;
+  QString m_strCurrentFile;
+  std::vector<Failure> m_Failures;
+
+  QLabel* m_pSelected;
+  QLabel* m_pSaved;
+  QLabel* m_pCurrent;
+  QProgressBar* m_pOverallBar;
+  QProgressBar* m_pFileBar;
+  CDialogButton* m_pCancel;
+};

@@ -1,0 +1,295 @@
+#include "ui/Scan/ScanningDeviceDlg.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cinttypes>
+#include <memory>
+#include <new>
+
+#include "Kernel/Base/Trace.h"
+#include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/Device/VolumeGeometry.h"
+#include "Kernel/Volume/VolumeIO.h"
+#include "platform/Clock.h"
+#include "ui/Context/RecoveryContext.h"
+#include "ui/Controls/CoolButton.h"
+#include "ui/Dialogs/MessageBox.h"
+#include "ui/Dialogs/ProgressDlg.h"
+#include "ui/Scan/RemainingTime.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
+
+namespace {
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const char* objectName = nullptr) {
+  auto* label = new QLabel(text, parent);
+  if (objectName) label->setObjectName(QString::fromLatin1(objectName));
+  return label;
+}
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+}  // namespace
+
+CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidget* parent)
+    : CColorfulDialog(kTemplateId, parent), m_pReaders(readers) {
+  setWindowTitle(QStringLiteral("Scanning device..."));
+  // A caption without a close box: the pass is stopped with Cancel only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setModal(true);
+  setFixedSize(460, 316);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 14, 16, 14);
+  layout->setSpacing(8);
+
+  m_pBar = new QProgressBar(this);
+  m_pBar->setObjectName(QStringLiteral("progress1000"));
+  m_pBar->setTextVisible(false);
+  m_pBar->setRange(0, kBarRange);
+  m_pBar->setValue(0);
+  m_pBar->setFixedHeight(20);
+  layout->addWidget(m_pBar);
+
+  auto* positionRow = new QHBoxLayout;
+  m_pPercentText = MakeLabel(QStringLiteral("progress..."), this, "static1011");
+  m_pPositionText = MakeLabel(QStringLiteral("current sector..."), this, "static1010");
+  m_pPositionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  positionRow->addWidget(m_pPercentText);
+  positionRow->addStretch(1);
+  positionRow->addWidget(m_pPositionText);
+  layout->addLayout(positionRow);
+
+  auto* counts = new QGridLayout;
+  counts->setHorizontalSpacing(10);
+  counts->setVerticalSpacing(6);
+  m_pIsoText = MakeLabel(QStringLiteral("0"), this, "static1005");
+  m_pUdfText = MakeLabel(QStringLiteral("0"), this, "static1006");
+  m_pFatText = MakeLabel(QStringLiteral("0"), this, "static1004");
+  m_pRawText = MakeLabel(QStringLiteral("0"), this, "static1016");
+  m_pTotalText = MakeLabel(QStringLiteral("0"), this, "static1014");
+  m_pRemainingText = MakeLabel(QString(), this, "static1015");
+  SetTextColour(m_pRemainingText, QColor(0, 0, 255));
+  counts->addWidget(MakeLabel(QStringLiteral("ISO9660 & Joliet Files:"), this), 0, 0);
+  counts->addWidget(m_pIsoText, 0, 1);
+  counts->addWidget(MakeLabel(QStringLiteral("UDF Files:"), this), 0, 2);
+  counts->addWidget(m_pUdfText, 0, 3);
+  counts->addWidget(MakeLabel(QStringLiteral("FAT Files:"), this), 1, 0);
+  counts->addWidget(m_pFatText, 1, 1);
+  counts->addWidget(MakeLabel(QStringLiteral("RAW Files:"), this), 1, 2);
+  counts->addWidget(m_pRawText, 1, 3);
+  counts->addWidget(MakeLabel(QStringLiteral("Total Files Found:"), this), 2, 0);
+  counts->addWidget(m_pTotalText, 2, 1);
+  counts->addWidget(MakeLabel(QStringLiteral("Remaining Time:"), this), 3, 0);
+  counts->addWidget(m_pRemainingText, 3, 1, 1, 3);
+  counts->setColumnStretch(1, 1);
+  counts->setColumnStretch(3, 1);
+  layout->addLayout(counts);
+
+  auto* rawGroup = new QGroupBox(QStringLiteral("What is RAW file?"), this);
+  auto* rawLayout = new QVBoxLayout(rawGroup);
+  auto* rawText = MakeLabel(QStringLiteral("Files which are found using the information about typeical features of their "
+                                           "data structures. It is the result of Deep Scan function."),
+                            rawGroup);
+  rawText->setWordWrap(true);
+  rawLayout->addWidget(rawText);
+  layout->addWidget(rawGroup);
+
+  auto* note = MakeLabel(QStringLiteral("To avoid scan a second time, the scan result will be saved automatically."),
+                         this, "static1029");
+  note->setWordWrap(true);
+  SetTextColour(note, QColor(255, 0, 0));
+  layout->addWidget(note);
+  layout->addStretch(1);
+
+  auto* buttons = new QHBoxLayout;
+  m_pCancel = new CDialogButton(QStringLiteral("Cancel"), this);
+  m_pCancel->setObjectName(QStringLiteral("button2"));
+  m_pCancel->setFixedSize(88, 28);
+  buttons->addStretch(1);
+  buttons->addWidget(m_pCancel);
+  layout->addLayout(buttons);
+  connect(m_pCancel, &QPushButton::clicked, this, &CScanningDeviceDlg::reject);
+}
+
+CScanningDeviceDlg::~CScanningDeviceDlg() = default;
+
+int CScanningDeviceDlg::exec() {
+  m_bScanStarted = false;
+  m_bStopped = false;
+  // The pass starts from the window's own loop, once the window is shown.
+  QTimer::singleShot(0, this, &CScanningDeviceDlg::RunPass);
+  return CColorfulDialog::exec();
+}
+
+void CScanningDeviceDlg::reject() {
+  if (!isVisible()) return;
+  if (ShowMessage(kIdsConfirmStop, -1, mb::kYesNo | mb::kIconQuestion) == mb::kIdYes) accept();
+}
+
+void CScanningDeviceDlg::FailToStart(int messageId) {
+  ShowMessage(messageId, -1, mb::kIconError);
+  done(QDialog::Rejected);
+}
+
+void CScanningDeviceDlg::RunPass() {
+  repaint();
+  IVolumeIO* volume = GetRecoveryContext().GetSelectedVolume();
+  if (!volume) {
+    FailToStart(kIdsInternalError);
+    return;
+  }
+  VolumeGeometry geometry{};
+  if (volume->GetGeometry(&geometry) != 0) geometry = VolumeGeometry{};
+  m_nTotal = geometry.totalSectors;
+  m_nPosition = 0;
+  m_Sink.SetMaxValue(m_nTotal);
+  m_Sink.Start();
+
+  int deviceType = 0;
+  if (volume->GetDeviceType(&deviceType) != 0) deviceType = 0;
+  const u32 chunkSectors = deviceType == 4 ? kOpticalChunkSectors : kOtherChunkSectors;
+  const u32 sectorBytes = geometry.bytesPerSector;
+  std::unique_ptr<u8[]> buffer;
+  if (sectorBytes != 0 && sectorBytes <= kMaxSectorBytes) {
+    buffer.reset(new (std::nothrow) u8[size_t{chunkSectors} * sectorBytes]);
+  }
+  if (!buffer) {
+    // Without a buffer there is nothing to scan: say so and end, rather than stand
+    // open with a pass that never began.
+    FailToStart(kIdsScanBufferFailed);
+    return;
+  }
+
+  ScanMedium(volume, buffer.get(), chunkSectors);
+
+  TracePrint("CScanningDevice::IsCanceled()==FALSE\n");
+  UpdateData();
+  // Hidden now, unless a stop already ended the window.
+  if (isVisible()) accept();
+  TracePrint("CScanningDevice::progressDlg.CreatedDialog\n");
+  {
+    CProgressDlg progress(nullptr);
+    progress.Run(&Function_EndScan, this, UiString(kIdsCalculatingLayout), true);
+  }
+  m_Sink.Finish();
+}
+
+void CScanningDeviceDlg::ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSectors) {
+  std::vector<IFileSystem*> none;
+  std::vector<IFileSystem*>& readers = m_pReaders ? *m_pReaders : none;
+  for (IFileSystem* reader : readers) reader->SetVolume(volume);
+  for (IFileSystem* reader : readers) reader->Begin_ScanFS();
+  m_bScanStarted = true;
+
+  ScanStats stats{};
+  const u32 startTick = platform::GetTickCount();
+  u32 lastPump = startTick;
+  u32 lastUpdate = startTick;
+  const u64 total = m_nTotal;
+  for (u64 position = 0; position < total;) {
+    if (m_Sink.IsCanceled()) {
+      TracePrint("IsWindowVisible==%d,IsWindow=%d\n", isVisible() ? 1 : 0, 1);
+      m_bStopped = true;
+      break;
+    }
+    const u32 now = platform::GetTickCount();
+    if (now - lastPump > static_cast<u32>(m_nPumpInterval) || m_nPumpInterval == 0) {
+      lastPump = now;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      // A stop answered during this pump ends the pass before another chunk is read.
+      if (m_Sink.IsCanceled()) continue;
+    }
+    const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, total - position));
+    if (volume->ReadSectors(position, buffer, count) != 0) {
+      TracePrint("CScanningDevice::pVolumeIO->ReadSectors failed!\n");
+    } else {
+      for (IFileSystem* reader : readers) reader->ScanSectors(&stats, position, buffer, count);
+      m_nPosition = position;
+      ComputeDisplay(stats, position, startTick);
+    }
+    const u32 after = platform::GetTickCount();
+    if (after - lastUpdate >= static_cast<u32>(m_nUpdateInterval)) {
+      lastUpdate = after;
+      m_Sink.SetValue(position);
+      UpdateData();
+    }
+    position += count;
+  }
+}
+
+void CScanningDeviceDlg::ComputeDisplay(const ScanStats& stats, u64 position, u32 startTick) {
+  const u64 total = m_nTotal;
+  m_strPercent = QString::asprintf("%.2f%%", total ? static_cast<double>(position) / static_cast<double>(total) * 100.0
+                                                   : 0.0);
+  m_strPosition = QString::asprintf("%" PRId64 "/%" PRId64, static_cast<i64>(position), static_cast<i64>(total));
+  m_nFatCount = static_cast<int>(stats.counts[kStatFatFiles]);
+  m_nIsoCount = static_cast<int>(stats.counts[kStatIsoRecords]);
+  m_nUdfCount = static_cast<int>(stats.counts[kStatUdfEntries]);
+  m_nRawCount = static_cast<int>(stats.counts[kStatDeepScanHits]);
+  m_nTotalCount = static_cast<int>(stats.counts[kStatFatFiles] + stats.counts[kStatIsoRecords] +
+                                   stats.counts[kStatUdfEntries] + stats.counts[kStatDeepScanHits]);
+  const u32 elapsed = (platform::GetTickCount() - startTick) / 1000;
+  m_strRemainingTime = scantime::FormatRemainingTime(scantime::RemainingSeconds(elapsed, position, total));
+}
+
+void CScanningDeviceDlg::UpdateData() {
+  m_pPercentText->setText(m_strPercent.isEmpty() ? QStringLiteral("progress...") : m_strPercent);
+  m_pPositionText->setText(m_strPosition.isEmpty() ? QStringLiteral("current sector...") : m_strPosition);
+  m_pIsoText->setText(QString::number(m_nIsoCount));
+  m_pFatText->setText(QString::number(m_nFatCount));
+  m_pUdfText->setText(QString::number(m_nUdfCount));
+  m_pRawText->setText(QString::number(m_nRawCount));
+  m_pTotalText->setText(QString::number(m_nTotalCount));
+  m_pRemainingText->setText(m_strRemainingTime);
+}
+
+void CScanningDeviceDlg::Function_EndScan(IProgress* sink, void* data) {
+  auto* dialog = static_cast<CScanningDeviceDlg*>(data);
+  TracePrint("CScanningDevice::Function_EndScan\n");
+  if (dialog->m_pReaders) {
+    for (IFileSystem* reader : *dialog->m_pReaders) {
+      reader->SetProgress(sink);
+      TracePrint("CScanningDevice::End_ScanFS\n");
+      reader->End_ScanFS();
+      reader->SetProgress(nullptr);
+    }
+  }
+  TracePrint("exit CScanningDevice::Function_EndScan\n");
+}
+
+void CScanningDeviceDlg::Sink::SetMaxValue(u64 maximum) {
+  if (m_pDialog) m_pDialog->m_nBarMaximum = maximum;
+}
+
+void CScanningDeviceDlg::Sink::SetValue(u64 value) {
+  CScanningDeviceDlg* dialog = m_pDialog;
+  if (!dialog) return;
+  const u64 maximum = dialog->m_nBarMaximum;
+  const long double fraction = maximum == 0 ? 0.0L : std::min<long double>(1.0L, static_cast<long double>(value) / maximum);
+  dialog->m_pBar->setValue(static_cast<int>(fraction * kBarRange));
+}
+
+void CScanningDeviceDlg::Sink::Start() {
+  if (m_pDialog) m_pDialog->m_pBar->setValue(0);
+}
+
+void CScanningDeviceDlg::Sink::Finish() {
+  if (!m_pDialog) return;
+  QProgressBar* bar = m_pDialog->m_pBar;
+  bar->setValue(bar->maximum() - 1);
+  bar->setValue(bar->maximum());
+}
+
+int CScanningDeviceDlg::Sink::IsCanceled() { return !m_pDialog || !m_pDialog->isVisible() ? 1 : 0; }

@@ -1,0 +1,130 @@
+// The sector pass of a Full Scan: reads every sector of the selected device's medium
+// in chunks (16 sectors on an optical drive, else 512), hands each chunk to the
+// file-system objects it was given, and shows the position, the per-file-system counts
+// and the remaining time. The pass runs on the user-interface thread from the window's
+// own loop once the window is shown, letting events through every 400 ms so that
+// Cancel works; Cancel asks first, and a stop ends the pass before the next chunk. At
+// the end every object finishes its scan (Function_EndScan) in a progress window
+// ("Calculating partition layout...").
+//
+// Used by the main window's Full Scan:
+//   std::vector<IFileSystem*> readers{disc};
+//   CScanningDeviceDlg dialog(&readers, nullptr);
+//   if (dialog.exec() == QDialog::Accepted) { list, build, save... }
+// exec() gives Accepted after every pass that began, stopped or not (End_ScanFS ran);
+// Rejected only when no pass could begin (no volume, no chunk buffer): a message was
+// shown and no object was started.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+#include "Kernel/Base/Types.h"
+#include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/Progress/Progress.h"
+#include "ui/Dialogs/ColorfulDialog.h"
+
+class CDialogButton;
+class IFileSystem;
+class IVolumeIO;
+class QLabel;
+class QProgressBar;
+
+class CScanningDeviceDlg : public CColorfulDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTemplateId = 147;
+  static constexpr u32 kOpticalChunkSectors = 16;
+  static constexpr u32 kOtherChunkSectors = 512;
+  // A sector larger than this is not a device this program reads.
+  static constexpr u32 kMaxSectorBytes = 65536;
+  static constexpr int kPumpIntervalMs = 400;
+  static constexpr int kUpdateIntervalMs = 1000;
+  // The bar's own range; sector positions are scaled into it.
+  static constexpr int kBarRange = 1 << 30;
+
+  // readers: the objects that scan the chunks (not owned; the caller keeps the vector
+  // alive until exec returns). The device read is the recovery context's selected one.
+  CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidget* parent);
+  ~CScanningDeviceDlg() override;
+
+  int exec() override;
+  int DoModal() { return exec(); }
+
+  // Progress-window job: every reader of the dialog given as data finishes its scan
+  // (End_ScanFS) with sink as its progress target.
+  static void Function_EndScan(IProgress* sink, void* dialog);
+
+  // After exec: whether the objects were started, and whether the user stopped.
+  bool WasScanStarted() const { return m_bScanStarted; }
+  bool WasStopped() const { return m_bStopped; }
+  // Sectors of the medium and the start of the chunk last scanned.
+  u64 GetTotalSectors() const { return m_nTotal; }
+  u64 GetPosition() const { return m_nPosition; }
+
+  // How often events are let through and the controls updated (ms); tests and the
+  // screenshots make every chunk visible with 0.
+  void SetIntervals(int pumpMs, int updateMs) {
+    m_nPumpInterval = pumpMs;
+    m_nUpdateInterval = updateMs;
+  }
+
+ public slots:
+  // Esc, the Cancel button and closing the window: string 2029 as a Yes/No question;
+  // Yes hides the window, which ends the pass.
+  void reject() override;
+
+ private:
+  class Sink : public IProgress {
+   public:
+    explicit Sink(CScanningDeviceDlg* dialog) : m_pDialog(dialog) {}
+    void SetMaxValue(u64 maximum) override;
+    void SetValue(u64 value) override;
+    void Start() override;
+    void Finish() override;
+    int IsCanceled() override;
+
+   private:
+    QPointer<CScanningDeviceDlg> m_pDialog;
+  };
+
+  void RunPass();
+  void ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSectors);
+  void ComputeDisplay(const ScanStats& stats, u64 position, u32 startTick);
+  // The display values to the controls.
+  void UpdateData();
+  // Ends the window without a pass, after telling why.
+  void FailToStart(int messageId);
+
+  Sink m_Sink{this};
+  std::vector<IFileSystem*>* m_pReaders;
+  QProgressBar* m_pBar;
+  QString m_strPercent;
+  QString m_strPosition;
+  int m_nRawCount = 0;
+  int m_nTotalCount = 0;
+  CDialogButton* m_pCancel;
+  QString m_strRemainingTime;
+  int m_nIsoCount = 0;
+  int m_nFatCount = 0;
+  int m_nUdfCount = 0;
+
+  QLabel* m_pPercentText;
+  QLabel* m_pPositionText;
+  QLabel* m_pIsoText;
+  QLabel* m_pFatText;
+  QLabel* m_pUdfText;
+  QLabel* m_pRawText;
+  QLabel* m_pTotalText;
+  QLabel* m_pRemainingText;
+
+  u64 m_nTotal = 0;
+  u64 m_nPosition = 0;
+  u64 m_nBarMaximum = 0;
+  int m_nPumpInterval = kPumpIntervalMs;
+  int m_nUpdateInterval = kUpdateIntervalMs;
+  bool m_bScanStarted = false;
+  bool m_bStopped = false;
+};

@@ -1,0 +1,38 @@
+// Wizard page 3: Quick Scan, which ends the wizard, or Full Scan, which goes on to the
+// Deep Scan setting.
+#pragma once
+
+#include "ui/Wizard/WizardPage.h"
+
+class QLabel;
+class QRadioButton;
+
+class CRecoveryWizardPage_RecoveryMethod : public CWizardPage {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTemplateId = 184;
+  static constexpr QColor kHintColour{255, 0, 0};
+
+  explicit CRecoveryWizardPage_RecoveryMethod(QWidget* parent);
+
+  bool OnWizardNext() override;
+
+  QRadioButton* QuickScanButton() const { return m_pQuickScan; }
+  QRadioButton* FullScanButton() const { return m_pFullScan; }
+  QLabel* Hint() const { return m_pHint; }
+
+  // 1: Quick Scan chosen; 0: Full Scan. Read after the wizard.
+  int m_bQuickScan = 0;
+
+ protected:
+  void OnInitDialog() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QRadioButton* m_pQuickScan;
+  QRadioButton* m_pFullScan;
+  QLabel* m_pQuickText;
+  QLabel* m_pFullText;
+  QLabel* m_pHint;
+};

@@ -1,0 +1,44 @@
+#include "ui/Wizard/RecoveryWizardPage_Welcome.h"
+
+#include <QLabel>
+#include <QRadioButton>
+
+#include "ui/Wizard/RecoveryWizardDlg.h"
+
+CRecoveryWizardPage_Welcome::CRecoveryWizardPage_Welcome(QWidget* parent)
+    : CWizardPage(kTemplateId, parent),
+      m_pWelcomeText(new QLabel(QStringLiteral(
+                                    "Welcome to Orvane - Wizard.\n\nThis Wizard helps you recover your lost photos "
+                                    "easily and quickly.\n\nWith 3 simple steps you can start recovering your "
+                                    "photos with ease and leave the rest of the job to Orvane."),
+                                this)),
+      m_pContinueText(new QLabel(QStringLiteral("To continue, click Next."), this)),
+      m_pNewScan(new QRadioButton(QStringLiteral("Start with a new scan."), this)),
+      m_pLoadResult(new QRadioButton(QStringLiteral("Load previous automaticly saved scan result."), this)) {
+  SetTitle(QStringLiteral("Orvane - Wizard"));
+  m_pWelcomeText->setWordWrap(true);
+  m_pWelcomeText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void CRecoveryWizardPage_Welcome::OnInitDialog() {
+  CWizardPage::OnInitDialog();
+  m_pNewScan->setChecked(true);
+}
+
+bool CRecoveryWizardPage_Welcome::OnWizardNext() {
+  m_bNewScan = m_pNewScan->isChecked() ? 1 : 0;
+  // The Load Scan Result page comes next; a new scan passes over it at once.
+  if (m_bNewScan) {
+    if (CRecoveryWizardDlg* wizard = GetWizard()) wizard->PostNextCommand();
+  }
+  return true;
+}
+
+void CRecoveryWizardPage_Welcome::resizeEvent(QResizeEvent* event) {
+  CWizardPage::resizeEvent(event);
+  const int w = width();
+  m_pWelcomeText->setGeometry(30, 80, w - 60, 110);
+  m_pNewScan->setGeometry(40, 200, w - 70, 22);
+  m_pLoadResult->setGeometry(40, 228, w - 70, 22);
+  m_pContinueText->setGeometry(30, 270, w - 60, 20);
+}
