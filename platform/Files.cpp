@@ -31,6 +31,50 @@ FileHandle CreateNewFile(const std::string& path, int* error) {
   return file < 0 ? kInvalidFileHandle : file;
 }
 
+namespace {
+
+FileHandle OpenWithFlags(const std::string& path, int flags, int* error) {
+  FileHandle file;
+  do {
+    file = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  } while (file < 0 && errno == EINTR);
+  if (error) *error = file < 0 ? LastError() : kErrorSuccess;
+  return file < 0 ? kInvalidFileHandle : file;
+}
+
+}  // namespace
+
+FileHandle OpenExistingFile(const std::string& path, int* error) { return OpenWithFlags(path, O_RDWR, error); }
+
+FileHandle CreateOrTruncateFile(const std::string& path, int* error) {
+  return OpenWithFlags(path, O_RDWR | O_CREAT | O_TRUNC, error);
+}
+
+int ReadFile(FileHandle file, void* buffer, uint32_t length, uint32_t* read) {
+  char* data = static_cast<char*>(buffer);
+  uint32_t done = 0;
+  int result = file < 0 || (length > 0 && !buffer) ? kErrorInvalidParameter : kErrorSuccess;
+  while (result == kErrorSuccess && done < length) {
+    const ssize_t n = ::read(file, data + done, length - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = LastError();
+    } else if (n == 0) {
+      break;
+    } else {
+      done += static_cast<uint32_t>(n);
+    }
+  }
+  if (read) *read = done;
+  return result;
+}
+
+int SyncFile(FileHandle file) {
+  if (file < 0) return kErrorInvalidParameter;
+  if (::fsync(file) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+  return kErrorSuccess;
+}
+
 int WriteFile(FileHandle file, const void* buffer, uint32_t length, uint32_t* written) {
   const char* data = static_cast<const char*>(buffer);
   uint32_t done = 0;

@@ -16,10 +16,24 @@ constexpr FileHandle kInvalidFileHandle = -1;
 // the answer is then kInvalidFileHandle with error 80. error is 0 on success.
 FileHandle CreateNewFile(const std::string& path, int* error);
 
+// Opens an existing file for reading and writing; kInvalidFileHandle with the error
+// number when it cannot. error is 0 on success.
+FileHandle OpenExistingFile(const std::string& path, int* error);
+// Opens a file for reading and writing, made empty, creating it when missing.
+FileHandle CreateOrTruncateFile(const std::string& path, int* error);
+
+// Reads until length bytes arrived or the file ended. Returns 0, or the error number
+// of the failure; read receives the bytes that arrived either way.
+int ReadFile(FileHandle file, void* buffer, uint32_t length, uint32_t* read);
+
 // Writes all length bytes, retrying short writes. Returns 0, or the error number of
 // the failure (1627 when the system reports none); written receives the bytes that
 // reached the file either way.
 int WriteFile(FileHandle file, const void* buffer, uint32_t length, uint32_t* written);
+
+// Asks the system to put the file's data on its disk: 0, or the error number. A
+// file system that cannot sync (or is read-only) counts as success.
+int SyncFile(FileHandle file);
 
 // Closes the file unless it is the invalid handle. 0, or the error number the system
 // gave for the close (a delayed write failure shows here on some file systems).

@@ -6,6 +6,7 @@
 
 #include "Kernel/Base/ByteBuffer.h"
 #include "Kernel/Base/Serializable.h"
+#include "platform/Files.h"
 
 class KBufferedFile : public IDataStream {
  public:
@@ -26,13 +27,17 @@ class KBufferedFile : public IDataStream {
   // Flushes and closes. 1 on success; 0 when any write of this stream failed.
   int Close();
 
-  bool IsOpen() const { return m_hFile >= 0; }
+  bool IsOpen() const { return m_hFile != platform::kInvalidFileHandle; }
   const std::string& GetPath() const { return m_strPath; }
 
  private:
-  int WriteToFile(const u8* data, size_t length);
+  // 1 when all length bytes reached the file; 0 marks the stream as failed.
+  int WriteToFile(const u8* data, u32 length);
+  // Bytes read into data until length arrived or the file ended; -1 on an error
+  // before any byte arrived.
+  i64 ReadFromFile(u8* data, u32 length);
 
-  int m_hFile = -1;
+  platform::FileHandle m_hFile = platform::kInvalidFileHandle;
   std::string m_strPath;
   CByteBuffer m_Buffer;
   int m_nPosition = 0;

@@ -26,3 +26,10 @@ inline void WriteLe32(u8* p, u32 v) {
 inline void WriteLe64(u8* p, u64 v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<u8>(v >> (8 * i));
 }
+inline void WriteBe16(u8* p, u16 v) {
+  p[0] = static_cast<u8>(v >> 8);
+  p[1] = static_cast<u8>(v);
+}
+inline void WriteBe32(u8* p, u32 v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * (3 - i)));
+}

@@ -73,7 +73,6 @@ class KRawFileSystem final : public IFileSystem {
   };
 
   void ResetDescription(u64 totalSectors);
-  FileNode* MakeNode(const std::string& name, int nameRoom);
   int MakeRootNodes();
   void ScanWithType(int typeIndex, const RawFileTypeInfo& info, const RawScanBlock& block,
                     ScanStats* stats);

@@ -9,6 +9,7 @@
 #include "Kernel/DeepScan/KRawFileSystem.h"
 #include "Kernel/DeepScan/RawHitSizing.h"
 #include "Kernel/DeepScan/RawNodeNames.h"
+#include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -28,32 +29,9 @@ void KRawFileSystem::ResetDescription(u64 totalSectors) {
   std::snprintf(m_Info.label, sizeof(m_Info.label), "%s", LoadEngineString(kStrMyDevice));
 }
 
-FileNode* KRawFileSystem::MakeNode(const std::string& name, int nameRoom) {
-  const int length = static_cast<int>(std::min<size_t>(name.size(), INT_MAX - 1));
-  FileNode* node = m_Nodes.AllocNode(std::max(nameRoom, length));
-  if (!node) return nullptr;
-  std::memcpy(node->name, name.data(), static_cast<size_t>(length));
-  node->name[length] = '\0';
-  return node;
-}
-
 int KRawFileSystem::MakeRootNodes() {
-  FileNode* root = MakeNode(kRawRootName, kRawFolderNameRoom);
-  if (!root) return 0;
-  root->flags = kNodeFlagsSpecialFolder;
-  root->typeIndex = 0xFFFF;
-  root->attributes = kNodeAttrDirectory;
-  root->status = kNodeStatusContiguous;
-  root->id = kRootNodeId;
-  root->parentId = kRootNodeId;
-
-  FileNode* lost = MakeNode(LoadEngineString(kStrLostFiles), 0);
-  if (!lost) return 0;
-  lost->flags = kNodeFlagsSpecialFolder;
-  lost->attributes = kNodeAttrDirectory;
-  lost->status = kNodeStatusLostFolder;
-  lost->id = kLostFilesNodeId;
-  lost->parentId = kRootNodeId;
+  if (!CreateRootAndLostFiles(&m_Nodes, {kRawRootName, kRawFolderNameRoom, kNodeStatusContiguous})) return 0;
+  m_Nodes.GetAt(0)->typeIndex = 0xFFFF;
   return 1;
 }
 
@@ -85,7 +63,7 @@ int KRawFileSystem::Begin_ScanFS() {
   for (int i = 0; i < typeCount; ++i) {
     RawFileTypeInfo info;
     m_Registry.GetTypeInfo(i, &info);
-    FileNode* folder = MakeNode(info.description.substr(0, kRawFolderNameRoom), kRawFolderNameRoom);
+    FileNode* folder = m_Nodes.AllocNamedNode(info.description.substr(0, kRawFolderNameRoom), kRawFolderNameRoom);
     if (!folder) return 1;
     folder->flags = kNodeFlagsFolder;
     folder->typeIndex = static_cast<u16>(i);
@@ -163,7 +141,7 @@ void KRawFileSystem::ScanWithType(int typeIndex, const RawFileTypeInfo& info, co
 
 FileNode* KRawFileSystem::MakeHitNode(const RawFileTypeInfo& info, int count, const RawFoundFile& hit) {
   const u32 id = kFirstHitNodeId + static_cast<u32>(m_Nodes.GetCount());
-  FileNode* node = MakeNode(FormatRawHitName(info.extension.c_str(), count), 0);
+  FileNode* node = m_Nodes.AllocNamedNode(FormatRawHitName(info.extension.c_str(), count));
   if (!node) return nullptr;
   node->flags = kNodeFlagsFolder;
   // A negative size says no more than an open one.

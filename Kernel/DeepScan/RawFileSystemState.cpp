@@ -4,66 +4,17 @@
 // none once End_ScanFS has run.
 #include <cstring>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
-
-namespace {
-
-void PutU32(u8* p, u32 value) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(value >> (8 * i));
-}
-
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
-void PutU64(u8* p, u64 value) {
-  for (int i = 0; i < 8; ++i) p[i] = u8(value >> (8 * i));
-}
-
-u64 GetU64(const u8* p) {
-  u64 value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | p[i];
-  return value;
-}
-
-// The description in its packed little-endian layout.
-void EncodeFsInfo(const FsInfo& info, u8* out) {
-  std::memset(out, 0, kFsInfoPublicSize);
-  out[0] = u8(info.recordSize);
-  out[1] = u8(info.recordSize >> 8);
-  PutU32(out + 2, info.fileSystemType);
-  out[6] = u8(info.sectorsPerCluster);
-  out[7] = u8(info.sectorsPerCluster >> 8);
-  PutU64(out + 8, info.startSector);
-  PutU64(out + 16, info.totalSectors);
-  std::memcpy(out + 24, info.label, sizeof(info.label));
-  PutU32(out + 152, info.fileCount);
-  PutU32(out + 156, info.dotDirectoryCount);
-  PutU32(out + 160, info.score);
-  out[164] = info.reserved;
-}
-
-void DecodeFsInfo(const u8* in, FsInfo* info) {
-  info->recordSize = static_cast<u16>(in[0] | in[1] << 8);
-  info->fileSystemType = GetU32(in + 2);
-  info->sectorsPerCluster = static_cast<u16>(in[6] | in[7] << 8);
-  info->startSector = GetU64(in + 8);
-  info->totalSectors = GetU64(in + 16);
-  std::memcpy(info->label, in + 24, sizeof(info->label));
-  info->label[sizeof(info->label) - 1] = '\0';
-  info->fileCount = GetU32(in + 152);
-  info->dotDirectoryCount = GetU32(in + 156);
-  info->score = GetU32(in + 160);
-  info->reserved = in[164];
-}
-
-}  // namespace
+#include "Kernel/FileSystem/FsInfoRecord.h"
 
 int KRawFileSystem::Save(IDataStream* stream) {
   if (!stream) return 0;
   u8 header[kStateHeaderSize];
-  PutU32(header, m_nStatedBytesPerSector);
+  WriteLe32(header, m_nStatedBytesPerSector);
   EncodeFsInfo(m_Info, header + 4);
-  PutU32(header + 4 + kFsInfoPublicSize, static_cast<u32>(m_bFinished));
-  PutU32(header + 8 + kFsInfoPublicSize, static_cast<u32>(m_nBytesPerSector));
+  WriteLe32(header + 4 + kFsInfoPublicSize, static_cast<u32>(m_bFinished));
+  WriteLe32(header + 8 + kFsInfoPublicSize, static_cast<u32>(m_nBytesPerSector));
   if (!WriteExact(stream, header, sizeof(header))) return 0;
   return m_Nodes.Save(stream);
 }
@@ -87,10 +38,10 @@ int KRawFileSystem::Load(IDataStream* stream) {
   u8 header[kStateHeaderSize];
   if (!ReadExact(stream, header, sizeof(header))) return 0;
 
-  m_nStatedBytesPerSector = GetU32(header);
+  m_nStatedBytesPerSector = ReadLe32(header);
   DecodeFsInfo(header + 4, &m_Info);
-  m_bFinished = GetU32(header + 4 + kFsInfoPublicSize) != 0 ? 1 : 0;
-  m_nBytesPerSector = static_cast<i32>(GetU32(header + 8 + kFsInfoPublicSize));
+  m_bFinished = ReadLe32(header + 4 + kFsInfoPublicSize) != 0 ? 1 : 0;
+  m_nBytesPerSector = static_cast<i32>(ReadLe32(header + 8 + kFsInfoPublicSize));
   if (!m_Nodes.Load(stream)) {
     // A damaged record leaves nothing half-restored behind.
     ResetForLoad();

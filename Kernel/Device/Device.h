@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Kernel/Base/Types.h"
-#include "Kernel/Volume/DeviceRecord.h"
-#include "Kernel/Volume/VolumeGeometry.h"
+#include "Kernel/Device/DeviceTypes.h"
+#include "Kernel/Device/VolumeGeometry.h"
 
 class IDevice {
  public:

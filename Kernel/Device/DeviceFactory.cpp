@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "Kernel/Base/EngineObjects.h"
 #include "Kernel/Base/Trace.h"
 #include "Kernel/Base/Utilities.h"
 #include "Kernel/Device/CdRomDevice.h"
@@ -13,11 +12,11 @@ IDevice* KDeviceFactory::CreateDevice() {
   if (version != 1 && version != 2) return nullptr;
   IDevice* device = new (std::nothrow) KCdRomDevice;
   if (!device) return nullptr;
-  EngineObjects::DeviceRegistry().AddDevice(device);
+  KDeviceRegistry::Instance().AddDevice(device);
   return device;
 }
 
 int KDeviceFactory::DestroyDevice(IDevice* device) {
   TracePrint("%s:%p\n", "DestroyDevice", static_cast<void*>(device));
-  return EngineObjects::DeviceRegistry().RemoveDevice(device);
+  return KDeviceRegistry::Instance().RemoveDevice(device);
 }

@@ -4,6 +4,24 @@
 
 #include "Kernel/Device/Device.h"
 
+namespace {
+
+// A plain pointer, never a static object with a destructor: the registry goes when
+// DestroyInstance says, not when static destruction happens to reach this file.
+KDeviceRegistry* g_pInstance = nullptr;
+
+}  // namespace
+
+KDeviceRegistry& KDeviceRegistry::Instance() {
+  if (!g_pInstance) g_pInstance = new KDeviceRegistry;
+  return *g_pInstance;
+}
+
+void KDeviceRegistry::DestroyInstance() {
+  delete g_pInstance;
+  g_pInstance = nullptr;
+}
+
 KDeviceRegistry::~KDeviceRegistry() {
   for (IDevice* device : m_devices) delete device;
   m_devices.clear();

@@ -13,6 +13,11 @@ class KDeviceRegistry {
   KDeviceRegistry(const KDeviceRegistry&) = delete;
   KDeviceRegistry& operator=(const KDeviceRegistry&) = delete;
 
+  // The process-wide registry, made on first use; DestroyInstance deletes it (and
+  // every device still registered). EngineObjects decides when.
+  static KDeviceRegistry& Instance();
+  static void DestroyInstance();
+
   void AddDevice(IDevice* device);
   // Deletes the first entry equal to device and removes it: 1, or 0 when not listed.
   int RemoveDevice(IDevice* device);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Kernel/Base/Types.h"
-#include "Kernel/Volume/VolumeGeometry.h"
+#include "Kernel/Device/VolumeGeometry.h"
 #include "platform/Device/DeviceHandle.h"
 
 struct DriveAnswers {

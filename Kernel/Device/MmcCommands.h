@@ -32,9 +32,6 @@ CommandBlock BuildReadToc();
 CommandBlock BuildReadTrackInformation(u32 trackNumber);
 CommandBlock BuildReadCapacity();
 
-u16 BigEndian16(const u8* bytes);
-u32 BigEndian32(const u8* bytes);
-
 // Sectors on the medium from a READ CAPACITY reply: the last block address + 1.
 u64 CapacityFromReply(const u8* reply);
 

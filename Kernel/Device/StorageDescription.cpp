@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/Base/Utilities.h"
 #include "platform/Device/StorageDescriptor.h"
 
 namespace {
-
-u32 LittleEndian32(const u8* at) {
-  return u32{at[0]} | (u32{at[1]} << 8) | (u32{at[2]} << 16) | (u32{at[3]} << 24);
-}
 
 constexpr u32 kSizeOffset = 4;
 constexpr u32 kVendorOffset = 12;
@@ -41,12 +38,12 @@ const char* BusSuffix(u32 busType) {
 
 std::string DescribeStorageDevice(const u8* reply, u32 replySize) {
   if (!reply || replySize < platform::kStorageDescriptorHeaderSize) return {};
-  u32 end = std::min(LittleEndian32(reply + kSizeOffset), replySize);
+  u32 end = std::min(ReadLe32(reply + kSizeOffset), replySize);
 
-  std::string vendor = TextAt(reply, end, LittleEndian32(reply + kVendorOffset));
-  std::string product = TextAt(reply, end, LittleEndian32(reply + kProductOffset));
+  std::string vendor = TextAt(reply, end, ReadLe32(reply + kVendorOffset));
+  std::string product = TextAt(reply, end, ReadLe32(reply + kProductOffset));
   TrimBlanks(&vendor);
   TrimBlanks(&product);
   if (!vendor.empty()) vendor += ' ';
-  return vendor + product + BusSuffix(LittleEndian32(reply + kBusTypeOffset));
+  return vendor + product + BusSuffix(ReadLe32(reply + kBusTypeOffset));
 }

@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Kernel/Base/ByteOrder.h"
+
 static_assert(KTableOfContents::Size() == 4 + 100 * 8);
 
 void KTableOfContents::Clear() { std::memset(m_bytes, 0, sizeof m_bytes); }
 
 void KTableOfContents::BoundToReply() {
-  u32 covered = std::min<u32>(u32{mmc::BigEndian16(m_bytes)} + 2, Size());
+  u32 covered = std::min<u32>(u32{ReadBe16(m_bytes)} + 2, Size());
   std::memset(m_bytes + covered, 0, Size() - covered);
 }
 
 int KTableOfContents::TrackCount() const {
   int count = int{m_bytes[3]} - int{m_bytes[2]} + 1;
   count = std::clamp(count, 0, kMaxTracks);
-  u32 dataLength = mmc::BigEndian16(m_bytes);
+  u32 dataLength = ReadBe16(m_bytes);
   if (dataLength != 0) {
     u32 covered = std::min<u32>(dataLength + 2, Size());
     int held = covered > kHeaderSize ? static_cast<int>((covered - kHeaderSize) / kDescriptorSize) : 0;
@@ -36,7 +38,7 @@ bool KTableOfContents::IsAudio(int index) const {
 
 u32 KTableOfContents::StartAddress(int index) const {
   const u8* d = Descriptor(index);
-  return d ? mmc::BigEndian32(d + 4) : 0;
+  return d ? ReadBe32(d + 4) : 0;
 }
 
 bool KTableOfContents::IsLeadOut(int index) const {

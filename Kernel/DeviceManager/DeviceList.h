@@ -13,6 +13,11 @@ class KDeviceList {
   KDeviceList(const KDeviceList&) = delete;
   KDeviceList& operator=(const KDeviceList&) = delete;
 
+  // The process-wide list, made on first use; DestroyInstance deletes it (and every
+  // volume in it). EngineObjects decides when.
+  static KDeviceList& Instance();
+  static void DestroyInstance();
+
   // Deletes every record's volume (which closes and destroys its device) and empties
   // the list.
   void Clear();

@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "Kernel/Base/EngineObjects.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/Base/Trace.h"
 #include "Kernel/Device/Device.h"
@@ -33,11 +32,11 @@ int DeviceNumberFromDosName(const char* name) {
 }  // namespace
 
 int KDeviceManager::GetDeviceCount() {
-  return static_cast<int>(EngineObjects::DeviceList().Records().size());
+  return static_cast<int>(KDeviceList::Instance().Records().size());
 }
 
 DeviceRecord* KDeviceManager::GetDeviceRecord(int index) {
-  auto& records = EngineObjects::DeviceList().Records();
+  auto& records = KDeviceList::Instance().Records();
   if (index < 0 || static_cast<size_t>(index) >= records.size()) return nullptr;
   return &records[static_cast<size_t>(index)];
 }
@@ -87,7 +86,7 @@ void KDeviceManager::AssignDriveLetters(KDeviceList& list) {
 }
 
 void KDeviceManager::RefreshDevices() {
-  KDeviceList& list = EngineObjects::DeviceList();
+  KDeviceList& list = KDeviceList::Instance();
   list.Clear();
 
   SetPhase(kPhaseRefreshDevices);

@@ -6,6 +6,7 @@
 #include "Kernel/Base/Result.h"
 #include "Kernel/Disc/DiscReaderKinds.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
+#include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -40,16 +41,13 @@ std::string TrackName(const char* format, int track) {
 
 std::string KCdDiscFileSystem::MakeDriveTitle(const std::string& name,
                                               const std::string& description) {
-  std::string title = name.empty() ? description : "(" + name + ") " + description;
-  if (title.empty()) title = "My Drive";
-  return CutToLength(std::move(title), kMaxTitleLength);
+  return CutToLength(::MakeDriveTitle(name, description), kMaxTitleLength);
 }
 
 FileNode* KCdDiscFileSystem::AddRecord(const std::string& name, u32 id, u32 parentId, u16 flags,
                                        u16 status, u16 attributes, i64 size, i32 trackKey) {
-  FileNode* node = m_Table.AllocNode(static_cast<int>(name.size()));
+  FileNode* node = m_Table.AllocNamedNode(name);
   if (!node) return nullptr;
-  std::memcpy(node->name, name.c_str(), name.size() + 1);
   node->id = id;
   node->parentId = parentId;
   node->flags = flags;
@@ -61,13 +59,7 @@ FileNode* KCdDiscFileSystem::AddRecord(const std::string& name, u32 id, u32 pare
 }
 
 int KCdDiscFileSystem::CreateRootRecords() {
-  std::string name;
-  std::string description;
-  if (m_pVolume) {
-    if (m_pVolume->GetName(&name) != kResultSuccess) name.clear();
-    if (m_pVolume->GetDescription(&description) != kResultSuccess) description.clear();
-  }
-  if (!AddRecord(MakeDriveTitle(name, description), kRootNodeId, kRootNodeId,
+  if (!AddRecord(CutToLength(DriveTitleOf(m_pVolume), kMaxTitleLength), kRootNodeId, kRootNodeId,
                  kNodeFlagsSpecialFolder, kNodeStatusExisting, kNodeAttrDirectory, 0, kNoTrack)) {
     return 0;
   }

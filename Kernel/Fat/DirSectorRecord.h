@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Kernel/Base/Types.h"
+#include "Kernel/Fat/FatBytes.h"
 
 namespace fat {
 
@@ -17,15 +18,15 @@ struct DirSectorRecord {
 
 inline void EncodeDirSectorRecord(const DirSectorRecord& record, u8* out) {
   out[0] = record.isDot;
-  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<u8>(record.sector >> (8 * i));
-  for (int i = 0; i < 4; ++i) out[5 + i] = static_cast<u8>(record.cluster >> (8 * i));
+  WriteLe32(out + 1, record.sector);
+  WriteLe32(out + 5, record.cluster);
 }
 
 inline DirSectorRecord DecodeDirSectorRecord(const u8* in) {
   DirSectorRecord record;
   record.isDot = in[0];
-  for (int i = 0; i < 4; ++i) record.sector |= u32{in[1 + i]} << (8 * i);
-  for (int i = 0; i < 4; ++i) record.cluster |= u32{in[5 + i]} << (8 * i);
+  record.sector = ReadLe32(in + 1);
+  record.cluster = ReadLe32(in + 5);
   return record;
 }
 

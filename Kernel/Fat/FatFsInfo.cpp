@@ -4,73 +4,81 @@
 #include <cstring>
 
 #include "Kernel/Fat/FatBytes.h"
+#include "Kernel/FileSystem/FsInfoRecord.h"
 
 namespace fat {
 
 namespace {
 
-constexpr u32 kLabelOffset = 24;
-constexpr u32 kLabelBytes = 128;
+// The FAT part after the public record.
+constexpr u32 kRootStartAt = 164;
+constexpr u32 kRootSectorsAt = 172;
+constexpr u32 kSectorsPerFatAt = 176;
+constexpr u32 kFat1StartAt = 180;
+constexpr u32 kFat2StartAt = 188;
+constexpr u32 kDataStartAt = 196;
+constexpr u32 kRootChildrenAt = 204;
+constexpr u32 kHighestClusterEndAt = 208;
+
+static_assert(kRootStartAt == fsinfo::kReservedAt);
+static_assert(kHighestClusterEndAt + 4 == kFsInfoRecordBytes);
+
+FsInfo PublicPartOf(const FatFsInfo& info) {
+  FsInfo out{};
+  out.recordSize = info.recordSize;
+  out.fileSystemType = info.type;
+  out.sectorsPerCluster = static_cast<u16>(info.sectorsPerCluster);
+  out.startSector = info.startSector;
+  out.totalSectors = info.totalSectors;
+  std::memcpy(out.label, info.label.data(), std::min(info.label.size(), kMaxLabelChars));
+  out.fileCount = info.fileCount;
+  out.dotDirectoryCount = info.dotDirectoryCount;
+  out.score = info.score;
+  return out;
+}
 
 }  // namespace
 
 void EncodeFatFsInfo(const FatFsInfo& info, u8* r) {
   std::memset(r, 0, kFsInfoRecordBytes);
-  WriteLe16(r + 0, info.recordSize);
-  WriteLe32(r + 2, info.type);
-  WriteLe16(r + 6, static_cast<u16>(info.sectorsPerCluster));
-  WriteLe64(r + 8, info.startSector);
-  WriteLe64(r + 16, info.totalSectors);
-  const size_t labelLength = std::min(info.label.size(), kMaxLabelChars);
-  std::memcpy(r + kLabelOffset, info.label.data(), labelLength);
-  WriteLe32(r + 152, info.fileCount);
-  WriteLe32(r + 156, info.dotDirectoryCount);
-  WriteLe32(r + 160, info.score);
-  WriteLe64(r + 164, info.rootStart);
-  WriteLe32(r + 172, info.rootSectors);
-  WriteLe32(r + 176, info.sectorsPerFat);
-  WriteLe64(r + 180, info.fat1Start);
-  WriteLe64(r + 188, info.fat2Start);
-  WriteLe64(r + 196, info.dataStart);
-  WriteLe32(r + 204, info.rootChildren);
-  WriteLe32(r + 208, info.highestClusterEnd);
+  EncodeFsInfo(PublicPartOf(info), r);
+  WriteLe64(r + kRootStartAt, info.rootStart);
+  WriteLe32(r + kRootSectorsAt, info.rootSectors);
+  WriteLe32(r + kSectorsPerFatAt, info.sectorsPerFat);
+  WriteLe64(r + kFat1StartAt, info.fat1Start);
+  WriteLe64(r + kFat2StartAt, info.fat2Start);
+  WriteLe64(r + kDataStartAt, info.dataStart);
+  WriteLe32(r + kRootChildrenAt, info.rootChildren);
+  WriteLe32(r + kHighestClusterEndAt, info.highestClusterEnd);
 }
 
 void DecodeFatFsInfo(const u8* r, FatFsInfo* info) {
-  info->recordSize = ReadLe16(r + 0);
-  info->type = ReadLe32(r + 2);
-  info->sectorsPerCluster = static_cast<i16>(ReadLe16(r + 6));
-  info->startSector = ReadLe64(r + 8);
-  info->totalSectors = ReadLe64(r + 16);
-  const char* label = reinterpret_cast<const char*>(r + kLabelOffset);
-  info->label.assign(label, strnlen(label, kMaxLabelChars));
-  info->fileCount = ReadLe32(r + 152);
-  info->dotDirectoryCount = ReadLe32(r + 156);
-  info->score = ReadLe32(r + 160);
-  info->rootStart = ReadLe64(r + 164);
-  info->rootSectors = ReadLe32(r + 172);
-  info->sectorsPerFat = ReadLe32(r + 176);
-  info->fat1Start = ReadLe64(r + 180);
-  info->fat2Start = ReadLe64(r + 188);
-  info->dataStart = ReadLe64(r + 196);
-  info->rootChildren = ReadLe32(r + 204);
-  info->highestClusterEnd = ReadLe32(r + 208);
+  FsInfo common{};
+  DecodeFsInfo(r, &common);
+  info->recordSize = common.recordSize;
+  info->type = common.fileSystemType;
+  info->sectorsPerCluster = static_cast<i16>(common.sectorsPerCluster);
+  info->startSector = common.startSector;
+  info->totalSectors = common.totalSectors;
+  info->label.assign(common.label, strnlen(common.label, kMaxLabelChars));
+  info->fileCount = common.fileCount;
+  info->dotDirectoryCount = common.dotDirectoryCount;
+  info->score = common.score;
+  info->rootStart = ReadLe64(r + kRootStartAt);
+  info->rootSectors = ReadLe32(r + kRootSectorsAt);
+  info->sectorsPerFat = ReadLe32(r + kSectorsPerFatAt);
+  info->fat1Start = ReadLe64(r + kFat1StartAt);
+  info->fat2Start = ReadLe64(r + kFat2StartAt);
+  info->dataStart = ReadLe64(r + kDataStartAt);
+  info->rootChildren = ReadLe32(r + kRootChildrenAt);
+  info->highestClusterEnd = ReadLe32(r + kHighestClusterEndAt);
 }
 
 void ToPublicFsInfo(const FatFsInfo& info, FsInfo* out) {
   u8 record[kFsInfoRecordBytes];
   EncodeFatFsInfo(info, record);
   *out = FsInfo{};
-  out->recordSize = ReadLe16(record + 0);
-  out->fileSystemType = ReadLe32(record + 2);
-  out->sectorsPerCluster = ReadLe16(record + 6);
-  out->startSector = ReadLe64(record + 8);
-  out->totalSectors = ReadLe64(record + 16);
-  std::memcpy(out->label, record + kLabelOffset, kLabelBytes);
-  out->fileCount = ReadLe32(record + 152);
-  out->dotDirectoryCount = ReadLe32(record + 156);
-  out->score = ReadLe32(record + 160);
-  out->reserved = record[164];
+  DecodeFsInfo(record, out);
 }
 
 }  // namespace fat

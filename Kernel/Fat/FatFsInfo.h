@@ -1,10 +1,9 @@
 // One candidate FAT file system: found from a boot sector, or rebuilt from the "."
 // directories of a Full Scan. In a scan-result file it is a packed little-endian
-// record of 212 bytes whose first 165 bytes are the public FsInfo:
+// record of 212 bytes whose first 165 bytes are the public FsInfo record
+// (FsInfoRecord.h; record size 212, sectors per cluster read as signed), its last
+// byte shared with the first byte of the FAT part:
 //
-//   0 u16 record size (212)      2 u32 type             6 i16 sectors per cluster
-//   8 u64 first sector          16 u64 sectors          24 char[128] label
-// 152 u32 files counted        156 u32 "." sectors     160 u32 score
 // 164 u64 root-directory start 172 u32 root sectors    176 u32 sectors per FAT
 // 180 u64 FAT copy 1 start     188 u64 FAT copy 2      196 u64 data start
 // 204 u32 root children        208 u32 highest cluster end

@@ -1,6 +1,7 @@
 #include "Kernel/Fat/KFatFileSystem.h"
 
 #include "Kernel/Base/Result.h"
+#include "Kernel/Fat/FatBootReader.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -16,11 +17,7 @@ void KFatFileSystem::ResetReader() {
   m_nSectorSizeValue = 0;
   m_nBytesPerSector = 0;
   m_nVolumeSectors = 0;
-  m_FsInfoArray.clear();
-  m_DirSectors.clear();
-  m_MatchedCandidates.clear();
-  m_nLastDotSector = ~u32{0};
-  m_CandidateIndex.Clear();
+  m_Sieve.Clear();
   m_Nodes.Clear();
   m_Nodes.SetOwner(this);
   m_pFilter = nullptr;
@@ -81,28 +78,29 @@ DirEntryLimits KFatFileSystem::EntryLimits() const {
   return limits;
 }
 
-int KFatFileSystem::IsValidDirEntry(const u8* entry) const {
-  return fat::IsValidDirEntry(FatDirEntry(entry), EntryLimits()) ? 1 : 0;
+FatEntryLister KFatFileSystem::MakeEntryLister() {
+  return FatEntryLister(&m_Nodes, &m_LongName, m_szName, m_pFilter, EntryLimits());
 }
 
-u64 KFatFileSystem::ClustersOnMedium() const {
-  const u64 spc = m_Geometry.sectorsPerCluster > 0 ? static_cast<u64>(m_Geometry.sectorsPerCluster) : 1;
-  if (m_nVolumeSectors <= m_Geometry.dataStart) return 2;
-  return (m_nVolumeSectors - m_Geometry.dataStart + spc - 1) / spc + 2;
+int KFatFileSystem::ParseFat32BootSector(u32 sector, const u8* bootSector, FatFsInfo* out) {
+  return ParseFat32Candidate(VolumeView(), sector, bootSector, out) ? 1 : 0;
 }
 
-u64 KFatFileSystem::ClusterStart(u32 cluster) const {
-  return m_Geometry.dataStart + static_cast<u64>(m_Geometry.sectorsPerCluster) * (cluster - u64{2});
-}
-
-bool KFatFileSystem::IsChainEnd(u32 next) const {
-  if (next < 2 || next >= m_Fat.GetEntryCount()) return true;
-  switch (m_Fat.GetType()) {
-    case kTypeFat12:
-      return next > kEndMarkAbove12;
-    case kTypeFat16:
-      return next > kEndMarkAbove16;
-    default:
-      return next >= kChainEndFrom;
+int KFatFileSystem::SetGeometryFromBootSector(const u8* bootSector, u64 start) {
+  if (m_Fat.GetType() != kTypeFat32) return kernel::kResultInvalidParameter;
+  u32 entryCount = 0;
+  if (!GeometryFromBootSector(bootSector, start, &m_Geometry, &entryCount)) {
+    return kernel::kResultInvalidParameter;
   }
+  m_Fat.SetEntryCount(entryCount);
+  return kernel::kResultSuccess;
 }
+
+void KFatFileSystem::SetGeometryFromFsInfo(const FatFsInfo* info) {
+  m_Fat.SetType(static_cast<int>(info->type));
+  u32 entryCount = 0;
+  GeometryFromFsInfo(*info, &m_Geometry, &entryCount);
+  m_Fat.SetEntryCount(entryCount);
+}
+
+void KFatFileSystem::LoadFat() { LoadFatTable(VolumeView(), m_Geometry, &m_Fat); }

@@ -7,6 +7,7 @@
 // by field, never copied as memory.
 #pragma once
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/Base/Types.h"
 
 class IFileSystem;
@@ -74,16 +75,9 @@ struct FileNode {
   // The little-endian u32 at byte offset of the reader bytes; the caller keeps offset
   // within the table's reader bytes (extra bytes - 8).
   u32 GetReaderU32(int offset) const {
-    const u8* p = ReaderBytes() + offset;
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+    return ReadLe32(ReaderBytes() + offset);
   }
-  void SetReaderU32(int offset, u32 value) {
-    u8* p = ReaderBytes() + offset;
-    p[0] = u8(value);
-    p[1] = u8(value >> 8);
-    p[2] = u8(value >> 16);
-    p[3] = u8(value >> 24);
-  }
+  void SetReaderU32(int offset, u32 value) { WriteLe32(ReaderBytes() + offset, value); }
 
   bool IsDirectory() const { return (attributes & kNodeAttrDirectory) != 0; }
   bool IsContiguous() const { return (status & kNodeStatusContiguous) != 0; }

@@ -1,8 +1,10 @@
 #include "Kernel/FileNode/FileNodeTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/FileNode/FileNodeRecord.h"
 
 namespace {
@@ -11,14 +13,9 @@ u32 AtLeastCommon(u32 extraBytes) {
   return extraBytes < kNodeRecordCommonExtra ? kNodeRecordCommonExtra : extraBytes;
 }
 
-void PutI32(u8* p, i32 value) {
-  const u32 v = static_cast<u32>(value);
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
+void PutI32(u8* p, i32 value) { WriteLe32(p, static_cast<u32>(value)); }
 
-i32 GetI32(const u8* p) {
-  return static_cast<i32>(u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24);
-}
+i32 GetI32(const u8* p) { return static_cast<i32>(ReadLe32(p)); }
 
 // The stored length of a name: at most the longest a file may carry, cut back to
 // the start of a UTF-8 sequence so that a cut never leaves half a character.
@@ -58,6 +55,16 @@ FileNode* KFileNodeTable::AllocNode(int nameLength) {
   FileNode* node = static_cast<FileNode*>(storage);
   node->name = name;
   node->owner = m_pOwner;
+  return node;
+}
+
+FileNode* KFileNodeTable::AllocNamedNode(std::string_view name, int room) {
+  if (name.size() >= static_cast<size_t>(kNamesPerBlock)) return nullptr;
+  const int length = static_cast<int>(name.size());
+  FileNode* node = AllocNode(std::max(room, length));
+  if (!node) return nullptr;
+  std::memcpy(node->name, name.data(), name.size());
+  node->name[length] = '\0';
   return node;
 }
 

@@ -3,6 +3,7 @@
 // Clear. The table saves itself into a scan-result file and loads itself back.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "Kernel/Base/Serializable.h"
@@ -33,6 +34,10 @@ class KFileNodeTable : public ISerializable, public KProgressClient {
   // A cleared node with room for a name of nameLength characters and its NUL; the
   // caller copies the name in and fills the fields. Null when a pool is exhausted.
   FileNode* AllocNode(int nameLength);
+  // A node whose name pool holds room bytes or the name's length, whichever is more
+  // (plus the NUL), with name copied in; null when a pool is exhausted or the name is
+  // too long for one. The caller cuts a name to what a scan-result file may carry.
+  FileNode* AllocNamedNode(std::string_view name, int room = 0);
 
   int GetCount() const { return static_cast<int>(m_Nodes.size()); }
   // Null when i is out of range.

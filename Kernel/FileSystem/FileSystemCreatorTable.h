@@ -13,5 +13,6 @@ struct FileSystemCreator {
   FileSystemCreateFn create;  // null when the reader cannot be made
 };
 
+// Defined at the top of the engine (Kernel/Engine), which knows every reader.
 // Rows 2 FAT, 8 disc object, 5 ISO9660, 6 Joliet, 7 UDF, 4 Deep Scan.
 std::span<const FileSystemCreator> GetFileSystemCreatorTable();

@@ -22,7 +22,8 @@ class IFileSystem : public ISerializable, public KFileSystemBase {
  public:
   ~IFileSystem() override = default;
 
-  // Restore or write the reader's state in a scan-result file: 1 or 0.
+  // Restore or write the reader's state in a scan-result file: 1 on success, 0 on
+  // failure (a flag, not a result number).
   int Load(IDataStream* stream) override = 0;
   int Save(IDataStream* stream) override = 0;
 
@@ -46,22 +47,24 @@ class IFileSystem : public ISerializable, public KFileSystemBase {
   virtual int ScanSectors(ScanStats* stats, u64 firstSector, const u8* data, u32 sectorCount) = 0;
   virtual int End_ScanFS() = 0;
 
-  // 1 when count was written.
+  // 1 when count was written (a flag).
   virtual int GetFsCount(int* count) = 0;
-  // 1 with a copy of the public description of file system index, else 0.
+  // 1 with a copy of the public description of file system index, else 0 (a flag).
   virtual int GetFsInfo(int index, FsInfo* out) {
     (void)index;
     (void)out;
     return 0;
   }
 
-  // Fill the node table with what index names (a track, a file system found).
+  // Fill the node table with what index names (a track, a file system found):
+  // kResultSuccess or a Win32 error number (Kernel/Base/Result.h), per reader.
   virtual int BuildFileList(int index) = 0;
-  // The folder tree of the node table: 0, 87 for an empty table, 8 without memory.
+  // The folder tree of the node table: kResultSuccess, kResultInvalidParameter for an
+  // empty table, kResultOutOfMemory.
   virtual int BuildTree(KFileTree* tree) = 0;
   // Write the node's data to a new file at path (which a reader may extend, as the
-  // disc object adds ".wav"): 0, 80 when the file exists, 1223 when cancelled, or
-  // another Win32 number.
+  // disc object adds ".wav"): kResultSuccess, kResultFileExists, kResultCancelled,
+  // or another Win32 error number (Kernel/Base/Result.h).
   virtual int RecoverFile(FileNode* node, std::string* path) = 0;
   // A read stream over the node's data, owned by the caller, or null.
   virtual IFileStream* OpenFile(FileNode* node) = 0;

@@ -1,6 +1,5 @@
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 
-#include "Kernel/Base/EngineObjects.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/Volume/DeviceRecord.h"
@@ -8,7 +7,7 @@
 
 namespace {
 
-KFileSystemRegistry& Registry() { return EngineObjects::FileSystemRegistry(); }
+KFileSystemRegistry& Registry() { return KFileSystemRegistry::Instance(); }
 
 }  // namespace
 

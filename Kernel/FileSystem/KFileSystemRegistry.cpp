@@ -5,6 +5,28 @@
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 
+namespace {
+
+// A plain pointer: the registry goes when DestroyInstance says, not at static
+// destruction.
+KFileSystemRegistry* g_pInstance = nullptr;
+
+}  // namespace
+
+KFileSystemRegistry& KFileSystemRegistry::Instance() {
+  if (!g_pInstance) g_pInstance = new KFileSystemRegistry();
+  return *g_pInstance;
+}
+
+void KFileSystemRegistry::DestroyInstance() {
+  if (!g_pInstance) return;
+  // The readers go while the registry still stands, since their destructors may
+  // reach it through a factory handle of their own.
+  g_pInstance->DestroyAll();
+  delete g_pInstance;
+  g_pInstance = nullptr;
+}
+
 KFileSystemRegistry::KFileSystemRegistry() : m_Creators(GetFileSystemCreatorTable()) {}
 
 KFileSystemRegistry::~KFileSystemRegistry() { DestroyAll(); }

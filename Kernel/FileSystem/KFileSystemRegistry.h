@@ -1,7 +1,7 @@
 // The process-wide registry behind KFileSystemFactory: every reader of the process,
 // with its type id, in creation order, and the count of factory handles. It owns the
 // readers and deletes them when the last handle goes, when asked, and with itself.
-// EngineObjects makes it (see EngineObjects.h).
+// EngineObjects decides when it is made and destroyed (see EngineObjects.h).
 #pragma once
 
 #include <span>
@@ -22,6 +22,11 @@ class KFileSystemRegistry {
   ~KFileSystemRegistry();
   KFileSystemRegistry(const KFileSystemRegistry&) = delete;
   KFileSystemRegistry& operator=(const KFileSystemRegistry&) = delete;
+
+  // The process-wide registry, made on first use; DestroyInstance deletes every
+  // reader while the registry still stands, then the registry.
+  static KFileSystemRegistry& Instance();
+  static void DestroyInstance();
 
   void AddHandle() { ++m_nHandles; }
   // Returns the handles left.

@@ -140,10 +140,9 @@ int TreeBuild::CollectFolders() {
 
 FileNode* TreeBuild::InventFolder(u32 id, u32 parentId) {
   char name[32];
-  const int length = std::snprintf(name, sizeof(name), "$Dir%.5d", ++m_nInvented);
-  FileNode* node = m_pTable->AllocNode(length);
+  std::snprintf(name, sizeof(name), "$Dir%.5d", ++m_nInvented);
+  FileNode* node = m_pTable->AllocNamedNode(name);
   if (!node) return nullptr;
-  std::memcpy(node->name, name, static_cast<size_t>(length) + 1);
   node->flags = kNodeFlagsFolder;
   node->attributes = kNodeAttrDirectory;
   node->status = kNodeStatusLostFolder;

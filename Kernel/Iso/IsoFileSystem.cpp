@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/Base/Result.h"
+#include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoDate.h"
@@ -19,18 +21,6 @@ namespace {
 
 constexpr const char* kFullScanRootName = "ISO9660 & Joliet file system";
 
-// The drive's title: "(name) description", the description alone, or "My Drive".
-std::string DriveTitle(IVolumeIO* volume) {
-  std::string name;
-  std::string description;
-  if (volume) {
-    volume->GetName(&name);
-    volume->GetDescription(&description);
-  }
-  std::string title = name.empty() ? description : "(" + name + ") " + description;
-  if (title.empty()) title = "My Drive";
-  return title;
-}
 
 }  // namespace
 
@@ -55,10 +45,8 @@ void KIsoFileSystem::SetVolume(IVolumeIO* volume) {
 int KIsoFileSystem::AddEntry(const IsoEntry& entry) {
   if (static_cast<u32>(m_NodeTable.GetCount()) >= iso::kMaxEntries) return 0;
   const size_t length = std::min<size_t>(entry.name.size(), KFileNodeTable::kMaxStoredNameLength);
-  FileNode* node = m_NodeTable.AllocNode(static_cast<int>(length));
+  FileNode* node = m_NodeTable.AllocNamedNode(std::string_view(entry.name).substr(0, length));
   if (!node) return 0;
-  std::memcpy(node->name, entry.name.data(), length);
-  node->name[length] = 0;
   node->id = entry.id;
   node->parentId = entry.parentId;
   node->status = kNodeStatusExisting;
@@ -75,35 +63,13 @@ int KIsoFileSystem::AddEntry(const IsoEntry& entry) {
 }
 
 void KIsoFileSystem::CreateRootRecords() {
-  const std::string title = DriveTitle(m_pVolume);
-  FileNode* root = m_NodeTable.AllocNode(iso::kRootNameCapacity);
-  if (!root) return;
-  const size_t length = std::min<size_t>(title.size(), iso::kRootNameCapacity);
-  std::memcpy(root->name, title.data(), length);
-  root->name[length] = 0;
-  root->flags = kNodeFlagsSpecialFolder;
-  root->status = kNodeStatusExisting;
-  root->attributes = kNodeAttrDirectory;
-  root->id = kRootNodeId;
-  root->parentId = kRootNodeId;
-
-  const char* lost = LoadEngineString(kStrLostFiles);
-  FileNode* lostFiles = m_NodeTable.AllocNode(static_cast<int>(std::strlen(lost)));
-  if (!lostFiles) return;
-  std::strcpy(lostFiles->name, lost);
-  lostFiles->flags = kNodeFlagsSpecialFolder;
-  lostFiles->status = kNodeStatusLostFolder;
-  lostFiles->attributes = kNodeAttrDirectory;
-  lostFiles->id = kLostFilesNodeId;
-  lostFiles->parentId = kRootNodeId;
+  const std::string title = DriveTitleOf(m_pVolume);
+  const std::string_view name = std::string_view(title).substr(0, iso::kRootNameCapacity);
+  (void)CreateRootAndLostFiles(&m_NodeTable, {name, iso::kRootNameCapacity, kNodeStatusExisting});
 }
 
 void KIsoFileSystem::SetRootName(const std::string& name) {
-  FileNode* root = m_NodeTable.GetAt(0);
-  if (!root) return;
-  const size_t length = std::min<size_t>(name.size(), iso::kRootNameCapacity);
-  std::memcpy(root->name, name.data(), length);
-  root->name[length] = 0;
+  SetRootNodeName(&m_NodeTable, name, iso::kRootNameCapacity);
 }
 
 int KIsoFileSystem::BuildFileList(int track) {
@@ -208,10 +174,8 @@ IFileStream* KIsoFileSystem::OpenFile(FileNode* node) {
 int KIsoFileSystem::Save(IDataStream* stream) {
   if (!stream) return 0;
   u8 words[8];
-  for (int i = 0; i < 4; ++i) {
-    words[i] = static_cast<u8>(static_cast<u32>(m_bFullScan) >> (8 * i));
-    words[4 + i] = static_cast<u8>(static_cast<u32>(m_nFileCounter) >> (8 * i));
-  }
+  WriteLe32(words, static_cast<u32>(m_bFullScan));
+  WriteLe32(words + 4, static_cast<u32>(m_nFileCounter));
   if (!WriteExact(stream, words, sizeof(words))) return 0;
   return m_NodeTable.Save(stream);
 }
@@ -220,12 +184,8 @@ int KIsoFileSystem::Load(IDataStream* stream) {
   if (!stream) return 0;
   u8 words[8];
   if (!ReadExact(stream, words, sizeof(words))) return 0;
-  u32 fullScan = 0;
-  u32 counter = 0;
-  for (int i = 0; i < 4; ++i) {
-    fullScan |= static_cast<u32>(words[i]) << (8 * i);
-    counter |= static_cast<u32>(words[4 + i]) << (8 * i);
-  }
+  const u32 fullScan = ReadLe32(words);
+  const u32 counter = ReadLe32(words + 4);
   m_bFullScan = fullScan ? 1 : 0;
   m_nFileCounter = static_cast<i32>(counter);
   m_Hits.clear();

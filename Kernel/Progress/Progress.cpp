@@ -1,8 +1,14 @@
 #include "Kernel/Progress/Progress.h"
 
-#include "Kernel/Base/EngineObjects.h"
+namespace {
 
-IProgress* GetNullProgress() { return &EngineObjects::NullProgress(); }
+// Constant-initialised, so it exists before any engine object is constructed and
+// outlives every one of them.
+constinit IProgress g_nullProgress;
+
+}  // namespace
+
+IProgress* GetNullProgress() { return &g_nullProgress; }
 
 KProgressClient::KProgressClient() : m_pTarget(GetNullProgress()) {}
 

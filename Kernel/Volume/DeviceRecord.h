@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Kernel/Base/Types.h"
+#include "Kernel/Device/DeviceTypes.h"
 
 class IVolumeIO;
 
-constexpr int kDeviceTypeOptical = 4;
 constexpr int kVolumeTypePhysical = 256;
 constexpr int kPartitionTypeOptical = -1;
 

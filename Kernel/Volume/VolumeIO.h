@@ -6,7 +6,7 @@
 #include "Kernel/Base/Types.h"
 #include "RawScanVolume.h"
 #include "Kernel/Volume/DeviceRecord.h"
-#include "Kernel/Volume/VolumeGeometry.h"
+#include "Kernel/Device/VolumeGeometry.h"
 
 // The read comes first after the destructor, from the plug-in boundary, so a Deep Scan
 // recogniser handed this volume calls the same slot.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Factory/RawFileTypeTable.h"
+#include "Base/RawFileTypeTable.h"
 #include "IRawFileType.h"
 
 class KRawFileTypeBase : public IRawFileType {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Factory/RawFileTypeTable.h"
+#include "Base/RawFileTypeTable.h"
 
 constexpr int32_t kRawResultSuccess = 0;
 constexpr int32_t kRawResultFailed = 1627;

@@ -20,7 +20,7 @@ IRawFileType* Create() {
 }
 
 // One line per recogniser that scans, in the order of the type table
-// (Factory/RawFileTypeTable.h), for example:
+// (Base/RawFileTypeTable.h), for example:
 //     &Create<KGIFFileType>,
 // Only recognisers that really scan belong here: the factory offers every line.
 constexpr RawFileTypeCreator kCreators[] = {

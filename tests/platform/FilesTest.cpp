@@ -46,6 +46,37 @@ TEST(PlatformFiles, CreateNewFileNeverOpensWhatExists) {
   EXPECT_EQ(error, 2);
 }
 
+TEST(PlatformFiles, OpenReadAndTruncateExistingFiles) {
+  ScratchDir dir;
+  const std::string path = (dir / "state.bin").string();
+  int error = -1;
+  EXPECT_EQ(platform::OpenExistingFile(path, &error), platform::kInvalidFileHandle);
+  EXPECT_EQ(error, 2);
+
+  WriteWholeFile(dir / "state.bin", std::vector<uint8_t>{1, 2, 3, 4, 5});
+  platform::FileHandle file = platform::OpenExistingFile(path, &error);
+  ASSERT_NE(file, platform::kInvalidFileHandle);
+  EXPECT_EQ(error, 0);
+  uint8_t bytes[8] = {};
+  uint32_t read = 99;
+  // A read past the end gives what the file holds and no error.
+  EXPECT_EQ(platform::ReadFile(file, bytes, sizeof(bytes), &read), 0);
+  EXPECT_EQ(read, 5u);
+  EXPECT_EQ(bytes[4], 5);
+  EXPECT_EQ(platform::ReadFile(file, bytes, sizeof(bytes), &read), 0);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(platform::SyncFile(file), 0);
+  EXPECT_EQ(platform::CloseFile(file), 0);
+
+  file = platform::CreateOrTruncateFile(path, &error);
+  ASSERT_NE(file, platform::kInvalidFileHandle);
+  EXPECT_EQ(platform::CloseFile(file), 0);
+  EXPECT_TRUE(ReadWholeFile(dir / "state.bin").empty());
+  EXPECT_NE(platform::ReadFile(platform::kInvalidFileHandle, bytes, 1, &read), 0);
+  EXPECT_EQ(read, 0u);
+  EXPECT_NE(platform::SyncFile(platform::kInvalidFileHandle), 0);
+}
+
 TEST(PlatformFiles, WriteToAFullDeviceReportsDiskFull) {
   const int file = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (file < 0) GTEST_SKIP() << "no /dev/full";

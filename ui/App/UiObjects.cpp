@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "ui/Browser/SysImageList.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/ButtonSounds.h"

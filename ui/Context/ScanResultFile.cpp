@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "Kernel/Base/BufferedFile.h"
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/Volume/VolumeIO.h"

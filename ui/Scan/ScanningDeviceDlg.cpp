@@ -15,7 +15,7 @@
 
 #include "Kernel/Base/Trace.h"
 #include "Kernel/FileSystem/IFileSystem.h"
-#include "Kernel/Volume/VolumeGeometry.h"
+#include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "platform/Clock.h"
 #include "ui/Context/RecoveryContext.h"

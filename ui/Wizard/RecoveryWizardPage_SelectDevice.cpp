@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "Kernel/Base/Utilities.h"
-#include "Kernel/Volume/VolumeGeometry.h"
+#include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "Base/RawFileTypeTable.h"
 #include "Base/RawTypeSlots.h"
-#include "Factory/RawFileTypeTable.h"
 #include "IRawFileType.h"
 
 // Engine gives: static Engine& Instance(), void Reset(),

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FakeRawFileType.h"
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
 #include "Kernel/DeepScan/RawFileSystemCreator.h"
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"

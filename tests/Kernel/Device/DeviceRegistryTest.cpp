@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "Kernel/Base/EngineObjects.h"
 #include "Kernel/Base/Trace.h"
 #include "Kernel/Device/CdRomDevice.h"
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/DeviceRegistry.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/Device/Device.h"
 #include "Kernel/Device/DeviceFactory.h"

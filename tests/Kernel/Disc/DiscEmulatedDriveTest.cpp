@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Disc/DiscFakes.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/Disc/WavHeader.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"

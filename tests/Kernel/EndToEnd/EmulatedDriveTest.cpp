@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/DeviceManager/DeviceManager.h"
 #include "Kernel/Volume/CdVolume.h"

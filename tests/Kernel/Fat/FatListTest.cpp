@@ -399,3 +399,35 @@ TEST(FatCandidateList, ACancelKeepsTheNodesMadeSoFar) {
   EXPECT_TRUE(NodesNamed(&fs, "IN8.TXT").empty());
   fs.SetProgress(nullptr);
 }
+
+TEST(FatCandidateList, AnUnreadableDirectoryIsPassedOverAndTheNextListed) {
+  TestImageVolume volume(3000);
+  const u64 data = 40;
+  const auto at = [&](u32 cluster) { return data + cluster - 2; };
+  volume.WriteBytes(at(5), 0, Join(Cat({DotEntries(5, 0), {File("IN5     TXT", 6, 10)}})));
+  volume.WriteBytes(at(8), 0, Join(Cat({DotEntries(8, 0), {File("IN8     TXT", 39, 10)}})));
+  volume.WriteBytes(at(20), 0, Join({File("A20     TXT", 30, 10), File("B20     TXT", 31, 10),
+                                     File("C20     TXT", 32, 10)}));
+  volume.WriteBytes(at(22), 0, Join({File("A22     TXT", 33, 10), File("B22     TXT", 34, 10),
+                                     File("C22     TXT", 35, 10)}));
+  KFatFileSystem fs;
+  fs.SetVolume(&volume);
+  ScanStats stats;
+  RunFullScan(&fs, &volume, &stats);
+  ASSERT_EQ(fs.GetCandidates().size(), 1u);
+
+  // The first directory no chain reached fails to read while listing.
+  volume.unreadable.insert(at(20));
+  ASSERT_EQ(fs.BuildFileList(0), 0);
+  EXPECT_TRUE(NodesNamed(&fs, "A20.TXT").empty());
+  for (const char* name : {"A22.TXT", "B22.TXT", "C22.TXT", "IN5.TXT", "IN8.TXT"}) {
+    EXPECT_EQ(NodesNamed(&fs, name).size(), 1u) << name;
+  }
+  // The folder made for the directory that was read is the first one.
+  ASSERT_EQ(NodesNamed(&fs, "$Root00001").size(), 1u);
+  EXPECT_EQ(NodesNamed(&fs, "$Root00001")[0]->id, 22u);
+  EXPECT_TRUE(NodesNamed(&fs, "$Root00002").empty());
+  KFileTree tree;
+  ASSERT_EQ(fs.BuildTree(&tree), 0);
+  EXPECT_TRUE(TreePaths(&tree).count("/Lost Files/$Root00001/C22.TXT"));
+}

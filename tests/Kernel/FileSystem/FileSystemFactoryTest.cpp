@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"

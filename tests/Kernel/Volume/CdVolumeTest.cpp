@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/Device/DeviceRegistry.h"
 #include "Kernel/Volume/CdVolume.h"

@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "Kernel/Volume/VolumeGeometry.h"
+#include "Kernel/Device/VolumeGeometry.h"
 
 inline std::tuple<u32, u32, u32, u32, u64, u64> GeometryFields(const VolumeGeometry& g) {
   u32 cylinders = g.cylinders, tracks = g.tracksPerCylinder, sectors = g.sectorsPerTrack, bytes = g.bytesPerSector;

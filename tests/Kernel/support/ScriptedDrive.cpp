@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/DeviceManager/DeviceList.h"
 
 namespace scripted {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "Base/RawFileTypeTable.h"
 #include "Engines/Asf/KASFFileType.h"
 #include "Engines/Ole/KCompoundFileType.h"
 #include "Engines/Ole/OleProxies.h"
@@ -13,7 +14,6 @@
 #include "Engines/Zip/KOffice2007FileType.h"
 #include "Engines/Zip/KOpenDocumentScanner.h"
 #include "Factory/KRawFileTypeFactory.h"
-#include "Factory/RawFileTypeTable.h"
 #include "Ostrel/Engines/EngineHarness.h"
 #include "Ostrel/Engines/EngineTypes.h"
 

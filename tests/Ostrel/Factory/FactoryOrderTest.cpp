@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "Base/RawFileTypeTable.h"
 #include "Factory/KRawFileTypeFactory.h"
-#include "Factory/RawFileTypeTable.h"
 
 namespace {
 

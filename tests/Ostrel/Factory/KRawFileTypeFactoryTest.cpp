@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Base/KRawFileTypeBase.h"
-#include "Factory/RawFileTypeTable.h"
+#include "Base/RawFileTypeTable.h"
 
 namespace {
 

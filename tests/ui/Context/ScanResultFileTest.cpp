@@ -16,7 +16,7 @@
 #include <map>
 
 #include "Kernel/Base/ByteOrder.h"
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Base/Serializable.h"
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/FileNode/FileNode.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/IFileSystem.h"

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/FileSystem/IFileSystem.h"
-#include "Kernel/Volume/VolumeGeometry.h"
+#include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "ui/Context/RecoveryContext.h"
 

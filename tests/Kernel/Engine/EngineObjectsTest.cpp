@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Kernel/Base/EngineObjects.h"
+#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"

@@ -10,6 +10,9 @@
 //
 // The program calls Create() before its main window exists and Destroy() at exit. An
 // accessor used before Create() (as in a test) makes its object on first use.
+//
+// This sits at the top of the engine: each object is its own module's (the modules
+// reach it through its Instance()), and nothing below includes this header.
 #pragma once
 
 class IProgress;

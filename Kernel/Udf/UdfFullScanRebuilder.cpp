@@ -1,30 +1,23 @@
-// The Full Scan: the sieve that keeps file entries, identifier-descriptor sectors
-// and partition descriptors of every sector of the medium, and the rebuild that
-// matches them into directory trees.
-//
-// The rebuild is one sort of each list and two merged walks of the runs (ordered by
-// sector) against the entries (ordered by where their data is expected); a named
-// file finds its entry by binary search in the entries ordered by tag location.
+#include "Kernel/Udf/UdfFullScanRebuilder.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <numeric>
+#include <string>
 
-#include "Kernel/Base/Result.h"
-#include "Kernel/Udf/KUdfFileSystem.h"
-#include "Kernel/Udf/UdfBytes.h"
+#include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileNode/FileNodeTable.h"
+#include "Kernel/Progress/Progress.h"
 #include "Kernel/Udf/UdfConstants.h"
 #include "Kernel/Udf/UdfCurrentEntry.h"
 #include "Kernel/Udf/UdfFid.h"
-#include "Kernel/Udf/UdfTag.h"
+#include "Kernel/Udf/UdfFileEntry.h"
+#include "Kernel/Udf/UdfNodes.h"
+#include "Kernel/Udf/UdfSectorReader.h"
 
-using namespace kernel;
-using namespace udf;
+namespace udf {
 
 namespace {
-
-constexpr char kFullScanRootName[] = "UDF file system";
 
 // format takes one %d.
 std::string Numbered(const char* format, u32 number) {
@@ -35,140 +28,36 @@ std::string Numbered(const char* format, u32 number) {
 
 }  // namespace
 
-int KUdfFileSystem::Begin_ScanFS() {
-  ResetVolumeState();
-  m_Votes.Clear();
-  m_nVotedStart = 0;
-  m_nPdStart = 0;
-  m_nPartitionStart = 0;
-  m_nFullScan = 1;
-  ClearFullScanLists();
-  return kResultSuccess;
-}
+UdfFullScanRebuilder::UdfFullScanRebuilder(UdfSectorReader* reader, KFileNodeTable* table, KProgressClient* progress,
+                                           std::vector<UdfFoundEntry> entries, std::vector<UdfFidRun> runs,
+                                           u32 votedStart)
+    : m_pReader(reader),
+      m_pTable(table),
+      m_pProgress(progress),
+      m_Entries(std::move(entries)),
+      m_Runs(std::move(runs)),
+      m_nVotedStart(votedStart) {}
 
-void KUdfFileSystem::ClearFullScanLists() {
-  m_Runs.clear();
-  m_Runs.shrink_to_fit();
-  m_Entries.clear();
-  m_Entries.shrink_to_fit();
-  m_ByTagLocation.clear();
-  m_ByTagLocation.shrink_to_fit();
-  m_ByOwnSector.clear();
-  m_ByOwnSector.shrink_to_fit();
-  m_ByDataStart.clear();
-  m_ByDataStart.shrink_to_fit();
-  m_ScanVat.clear();
-  m_ScanVat.shrink_to_fit();
-  m_nRootCount = 0;
-}
-
-int KUdfFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* data,
-                                u32 sectorCount) {
-  if (!data) return kResultSuccess;
-  const u64 sectorBytes = m_nBytesPerSector;
-  const u64 total = u64{sectorCount} * sectorBytes;
-  for (u32 i = 0; i < sectorCount; ++i) {
-    const u64 offset = u64{i} * sectorBytes;
-    // Everything from this sector to the end of the chunk: a descriptor that starts
-    // here may be followed by another that starts further on.
-    SieveSector(stats, static_cast<u32>(firstSector + i),
-                std::span<const u8>(data + offset, total - offset));
-  }
-  return kResultSuccess;
-}
-
-void KUdfFileSystem::SieveSector(ScanStats* stats, u32 sector, std::span<const u8> bytes) {
-  const std::span<const u8> block = bytes.first(std::min<size_t>(bytes.size(), kBlockBytes));
-  if (IsFileEntrySane(block)) {
-    AcceptFileEntry(stats, sector, block);
-    return;
-  }
-  UdfFid fid;
-  if (ParseFid(bytes, &fid)) {
-    UdfFid follower;
-    const bool hasFollower = fid.length >= 1 && fid.length < bytes.size() &&
-                             ParseFid(bytes.subspan(fid.length), &follower);
-    // A descriptor lies at its tag location within the partition, so the sector
-    // minus that location is where the partition starts; one whose location lies
-    // beyond its sector cannot say.
-    if (fid.tagLocation <= sector) m_Votes.Vote(sector - fid.tagLocation);
-    if (hasFollower) {
-      try {
-        m_Runs.push_back(UdfFidRun{sector, fid.icbBlock, 0});
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    return;
-  }
-  if (m_nPdStart == 0 && IsSoundDescriptor(block, kTagPartition) &&
-      block.size() >= kPartitionStart + 4) {
-    m_nPdStart = ReadLe32(block.data() + kPartitionStart);
-  }
-}
-
-void KUdfFileSystem::AcceptFileEntry(ScanStats* stats, u32 sector, std::span<const u8> bytes) {
-  // During the scan the partition start is 0: runs hold logical blocks.
-  UdfParsedEntry parsed;
-  if (!udf::ParseFileEntry(bytes, 0, &parsed)) return;
-  UdfFoundEntry entry;
-  entry.tagLocation = parsed.tagLocation;
-  entry.ownSector = sector;
-  entry.modified = parsed.modified;
-  entry.size = parsed.size;
-  entry.uniqueId = FileEntryUniqueId(bytes);
-  entry.fileType = parsed.fileType;
-  if (!parsed.extents.IsEmpty()) {
-    entry.dataStart = static_cast<u32>(parsed.extents.GetAt(0).start);
-  } else if (parsed.allocationType == kAdEmbedded) {
-    entry.dataStart = sector;
-    UdfFid fid;
-    const std::span<const u8> data(parsed.embedded, parsed.EmbeddedFileBytes());
-    if (ParseFid(data, &fid)) {
-      // A directory that holds nothing but its parent entry is dropped.
-      if (parsed.size <= fid.length) return;
-      entry.embeddedDir = 1;
-      try {
-        m_Runs.push_back(UdfFidRun{sector, fid.icbBlock, 1});
-      } catch (const std::bad_alloc&) {
-        return;
-      }
-    } else {
-      entry.embeddedFile = 1;
-    }
-  }
-  try {
-    entry.extents = std::move(parsed.extents);
-    m_Entries.push_back(std::move(entry));
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  if (stats) ++stats->counts[kStatUdfEntries];
-}
-
-i64 KUdfFileSystem::DataSortKey(const UdfFoundEntry& entry) const {
+i64 UdfFullScanRebuilder::DataSortKey(const UdfFoundEntry& entry) const {
   if (entry.embeddedDir) return i64{entry.ownSector} - m_nVotedStart;
   return entry.dataStart;
 }
 
-i64 KUdfFileSystem::DataSector(const UdfFoundEntry& entry) const {
+i64 UdfFullScanRebuilder::DataSector(const UdfFoundEntry& entry) const {
   return DataSortKey(entry) + m_nVotedStart;
 }
 
-u32 KUdfFileSystem::RangeId(u32 base, u32 block) {
+u32 UdfFullScanRebuilder::RangeId(u32 base, u32 block) {
   return base + (block < kRootIdStep ? block : block % kRootIdStep);
 }
 
-int KUdfFileSystem::End_ScanFS() {
-  m_nVotedStart = m_Votes.Winner();
-  m_Votes.Clear();
-
+bool UdfFullScanRebuilder::Order() {
   const u32 count = static_cast<u32>(m_Entries.size());
   try {
     m_ByOwnSector.resize(count);
     m_ByDataStart.resize(count);
   } catch (const std::bad_alloc&) {
-    ClearFullScanLists();
-    return kResultSuccess;
+    return false;
   }
   std::iota(m_ByOwnSector.begin(), m_ByOwnSector.end(), 0u);
   std::stable_sort(m_ByOwnSector.begin(), m_ByOwnSector.end(), [this](u32 a, u32 b) {
@@ -182,40 +71,33 @@ int KUdfFileSystem::End_ScanFS() {
   for (u32 k = 0; k < count; ++k) m_Entries[m_ByDataStart[k]].index = static_cast<i32>(k);
   std::stable_sort(m_Runs.begin(), m_Runs.end(),
                    [](const UdfFidRun& a, const UdfFidRun& b) { return a.sector < b.sector; });
+  return true;
+}
 
-  // Files open at partition start + block. Without a partition descriptor in the
-  // whole scan the voted start is the best knowledge of where the partition lies.
-  m_nPartitionStart = m_nPdStart != 0 ? m_nPdStart : m_nVotedStart;
+void UdfFullScanRebuilder::Rebuild(u32 partitionStart) {
+  m_nPartitionStart = partitionStart;
   ReadScanVat();
-  if (CreateRootRecords()) {
-    FileNode* root = m_Table.GetAt(0);
-    std::snprintf(root->name, kRootNameCapacity + 1, "%s", kFullScanRootName);
-  }
-
   std::vector<u32> rootPositions;
-  if (!FindRoots(&rootPositions)) {
-    ClearFullScanLists();
-    return kResultSuccess;
-  }
+  if (!FindRoots(&rootPositions) || !OrderByTagLocation()) return;
+  u32 rootsMet = 0;
+  m_pReader->ResetDirectoryBudget();
+  ReadDirectories(rootPositions, &rootsMet);
+  ListLostEntries(rootsMet);
+}
+
+bool UdfFullScanRebuilder::OrderByTagLocation() {
   try {
     m_ByTagLocation = m_ByDataStart;
   } catch (const std::bad_alloc&) {
-    ClearFullScanLists();
-    return kResultSuccess;
+    return false;
   }
   std::stable_sort(m_ByTagLocation.begin(), m_ByTagLocation.end(), [this](u32 a, u32 b) {
     return m_Entries[a].tagLocation < m_Entries[b].tagLocation;
   });
-
-  u32 rootsMet = 0;
-  ResetDirectoryBudget();
-  ReadDirectories(rootPositions, &rootsMet);
-  ListLostEntries(rootsMet);
-  ClearFullScanLists();
-  return kResultSuccess;
+  return true;
 }
 
-bool KUdfFileSystem::FindRoots(std::vector<u32>* rootPositions) {
+bool UdfFullScanRebuilder::FindRoots(std::vector<u32>* rootPositions) {
   const u32 count = static_cast<u32>(m_Entries.size());
   m_nRootCount = 0;
   u32 j = 0;
@@ -230,15 +112,9 @@ bool KUdfFileSystem::FindRoots(std::vector<u32>* rootPositions) {
         const i64 dataSector = DataSector(entry);
         if (dataSector == i64{run.sector} && entry.embeddedDir == static_cast<i32>(run.embedded)) {
           // A directory whose parent entry names the directory itself.
-          if (entry.tagLocation == run.icbBlock && m_nRootCount < kMaxRoots) {
-            const u32 number = m_nRootCount + 1;
-            FileNode* record = MakeRecord(
-                Numbered("$Root%d", number), RangeId(number * kRootIdStep, entry.tagLocation),
-                kRootNodeId, kNodeFlagsSpecialFolder, kNodeStatusExisting, kNodeAttrDirectory);
-            if (!record) return false;
-            entry.rootNumber = number;
-            m_nRootCount = number;
-            rootPositions->push_back(entry.ownPosition);
+          if (entry.tagLocation == run.icbBlock && m_nRootCount < kMaxRoots &&
+              !MakeRootRecord(&entry, rootPositions)) {
+            return false;
           }
           break;
         }
@@ -253,7 +129,19 @@ bool KUdfFileSystem::FindRoots(std::vector<u32>* rootPositions) {
   return true;
 }
 
-void KUdfFileSystem::ChooseRange(u32 root, const std::vector<u32>& rootPositions, u32* base,
+bool UdfFullScanRebuilder::MakeRootRecord(UdfFoundEntry* entry, std::vector<u32>* rootPositions) {
+  const u32 number = m_nRootCount + 1;
+  FileNode* record = MakeUdfRecord(m_pTable, Numbered("$Root%d", number),
+                                   RangeId(number * kRootIdStep, entry->tagLocation), kRootNodeId,
+                                   kNodeFlagsSpecialFolder, kNodeStatusExisting, kNodeAttrDirectory);
+  if (!record) return false;
+  entry->rootNumber = number;
+  m_nRootCount = number;
+  rootPositions->push_back(entry->ownPosition);
+  return true;
+}
+
+void UdfFullScanRebuilder::ChooseRange(u32 root, const std::vector<u32>& rootPositions, u32* base,
                                  u32* lo, u32* hi) const {
   if (root > 0 && m_nRootCount > 1) {
     *base = root * kRootIdStep;
@@ -266,7 +154,7 @@ void KUdfFileSystem::ChooseRange(u32 root, const std::vector<u32>& rootPositions
   }
 }
 
-void KUdfFileSystem::ReadDirectories(const std::vector<u32>& rootPositions, u32* rootsMet) {
+void UdfFullScanRebuilder::ReadDirectories(const std::vector<u32>& rootPositions, u32* rootsMet) {
   const u32 count = static_cast<u32>(m_Entries.size());
   u32 j = 0;
   u32 root = 0;
@@ -274,7 +162,7 @@ void KUdfFileSystem::ReadDirectories(const std::vector<u32>& rootPositions, u32*
   u32 lo = 0;
   u32 hi = 0;
   for (const UdfFidRun& run : m_Runs) {
-    SetValue(0);
+    m_pProgress->SetValue(0);
     while (j < count) {
       UdfFoundEntry& entry = m_Entries[m_ByDataStart[j]];
       if (entry.embeddedFile) {
@@ -305,7 +193,7 @@ void KUdfFileSystem::ReadDirectories(const std::vector<u32>& rootPositions, u32*
   *rootsMet = root;
 }
 
-void KUdfFileSystem::ListLostEntries(u32 rootsMet) {
+void UdfFullScanRebuilder::ListLostEntries(u32 rootsMet) {
   // Above every range a directory's records may take, so a lost entry's id never
   // meets the root, "Lost Files" or a named record.
   const u32 base = (std::max<u32>(std::max(rootsMet, m_nRootCount), 1) + 1) * kRootIdStep;
@@ -314,9 +202,9 @@ void KUdfFileSystem::ListLostEntries(u32 rootsMet) {
     const UdfFoundEntry& entry = m_Entries[k];
     if (entry.used) continue;
     ++number;
-    FileNode* record =
-        MakeRecord(Numbered("UDF_Recovered_File%d", number), RangeId(base, entry.tagLocation),
-                   kLostFilesNodeId, kNodeFlagsDiscEntry, kNodeStatusExisting, 0);
+    FileNode* record = MakeUdfRecord(m_pTable, Numbered("UDF_Recovered_File%d", number),
+                                     RangeId(base, entry.tagLocation), kLostFilesNodeId, kNodeFlagsDiscEntry,
+                                     kNodeStatusExisting, 0);
     if (!record) continue;
     record->size = static_cast<i64>(std::min<u64>(entry.size, INT64_MAX));
     record->timeOrStart = entry.modified;
@@ -324,18 +212,18 @@ void KUdfFileSystem::ListLostEntries(u32 rootsMet) {
   }
 }
 
-void KUdfFileSystem::ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi) {
+void UdfFullScanRebuilder::ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi) {
   entry->used = 1;
-  const std::unique_ptr<u8[]> sector = ReadSectorsNew(entry->ownSector, 1);
+  const std::unique_ptr<u8[]> sector = m_pReader->ReadSectors(entry->ownSector, 1);
   if (!sector) return;
   UdfParsedEntry parsed;
-  if (!udf::ParseFileEntry(std::span<const u8>(sector.get(), kBlockBytes), 0, &parsed)) return;
+  if (!ParseFileEntry(std::span<const u8>(sector.get(), kBlockBytes), 0, &parsed)) return;
   if (!parsed.extents.IsEmpty() || parsed.allocationType != kAdEmbedded) return;
   ParseFidsRecovered(parsed.embedded, parsed.EmbeddedFileBytes(), RangeId(base, entry->tagLocation),
                      base, lo, hi);
 }
 
-void KUdfFileSystem::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo,
+void UdfFullScanRebuilder::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo,
                                       u32 hi) {
   entry->used = 1;
   if (entry->extents.IsEmpty()) return;
@@ -349,13 +237,13 @@ void KUdfFileSystem::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run
     if (!moved.Add(static_cast<u64>(start), extent.count)) return;
   }
   u64 bytes = 0;
-  const std::unique_ptr<u8[]> data = ReadDirectoryExtents(moved, &bytes);
+  const std::unique_ptr<u8[]> data = m_pReader->ReadDirectoryExtents(moved, &bytes);
   if (!data) return;
   ParseFidsRecovered(data.get(), std::min(entry->size, bytes), RangeId(base, entry->tagLocation),
                      base, lo, hi);
 }
 
-void KUdfFileSystem::ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo,
+void UdfFullScanRebuilder::ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo,
                                         u32 hi) {
   u64 offset = 0;
   UdfFid fid;
@@ -364,8 +252,8 @@ void KUdfFileSystem::ParseFidsRecovered(const u8* data, u64 length, u32 parent, 
     offset += fid.length;
     if (fid.IsDeleted() || fid.IsParent()) continue;
     fid.DecodeName(&name);
-    FileNode* record = MakeRecord(name, RangeId(base, fid.icbBlock), parent, kNodeFlagsDiscEntry,
-                                  kNodeStatusExisting, fid.IsDirectory() ? kNodeAttrDirectory : 0);
+    FileNode* record = MakeUdfRecord(m_pTable, name, RangeId(base, fid.icbBlock), parent, kNodeFlagsDiscEntry,
+                                     kNodeStatusExisting, fid.IsDirectory() ? kNodeAttrDirectory : 0);
     if (!record) continue;
     SetRecordEntry(record, 0, EntrySectors(fid.icbLength));
     if (fid.IsDirectory()) continue;
@@ -378,7 +266,7 @@ void KUdfFileSystem::ParseFidsRecovered(const u8* data, u64 length, u32 parent, 
   }
 }
 
-int KUdfFileSystem::MatchFoundEntry(u32 block, u32 lo, u32 hi) {
+int UdfFullScanRebuilder::MatchFoundEntry(u32 block, u32 lo, u32 hi) {
   const auto first = std::lower_bound(
       m_ByTagLocation.begin(), m_ByTagLocation.end(), block,
       [this](u32 index, u32 value) { return m_Entries[index].tagLocation < value; });
@@ -428,3 +316,5 @@ int KUdfFileSystem::MatchFoundEntry(u32 block, u32 lo, u32 hi) {
   }
   return pick(*(last - 1));
 }
+
+}  // namespace udf

@@ -7,6 +7,9 @@
 #include "Kernel/Iso/IsoRegister.h"
 #include "Kernel/Udf/UdfRegister.h"
 
+// The table is defined here, at the top of the engine, so that the file-system
+// layer that declares it includes no reader.
+
 namespace {
 
 // Each reader is made with new (std::nothrow); until a reader's class is part of the

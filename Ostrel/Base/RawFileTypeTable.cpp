@@ -1,4 +1,4 @@
-#include "Factory/RawFileTypeTable.h"
+#include "Base/RawFileTypeTable.h"
 
 #include <iterator>
 

@@ -1,0 +1,4 @@
+// Device-type codes as devices and the device list report them.
+#pragma once
+
+constexpr int kDeviceTypeOptical = 4;

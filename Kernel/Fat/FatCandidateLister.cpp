@@ -1,0 +1,195 @@
+#include "Kernel/Fat/FatCandidateLister.h"
+
+#include <cstdio>
+
+#include "Kernel/Base/Result.h"
+#include "Kernel/Fat/FatConstants.h"
+#include "Kernel/Fat/FatDirEntry.h"
+#include "Kernel/Fat/FatEntryLister.h"
+#include "Kernel/Fat/KBitArray.h"
+#include "Kernel/Fat/KFatTable.h"
+#include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileNode/FileNodeTable.h"
+#include "Kernel/Progress/Progress.h"
+#include "Kernel/Volume/VolumeIO.h"
+
+namespace fat {
+
+bool FatCandidateLayout::InRoot(u64 sector) const {
+  return static_cast<i64>(sector) >= rootStart && static_cast<i64>(sector) < rootStart + rootSectors;
+}
+
+bool FatCandidateLayout::OnClusterBoundary(u64 sector) const {
+  return static_cast<i64>(sector) >= dataStart && (static_cast<i64>(sector) - dataStart) % clusterSectors == 0;
+}
+
+i32 FatCandidateLayout::ClusterOf(u64 sector) const {
+  return static_cast<i32>((static_cast<i64>(sector) - dataStart) / clusterSectors) + 2;
+}
+
+i32 FatCandidateLayout::RootCluster() const {
+  return static_cast<i32>((rootStart - dataStart) / clusterSectors + 2);
+}
+
+u64 CountListedRecords(const std::vector<DirSectorRecord>& records, const FatCandidateLayout& layout,
+                       u64 endSector, int* first, int* last) {
+  *first = -1;
+  *last = -1;
+  u64 counted = 0;
+  for (size_t r = 0; r < records.size(); ++r) {
+    const DirSectorRecord& record = records[r];
+    if (record.sector >= endSector) break;
+    const bool root = layout.InRoot(record.sector);
+    const bool ownCluster = !record.isDot || record.cluster == static_cast<u32>(layout.ClusterOf(record.sector));
+    if (!root && !(layout.OnClusterBoundary(record.sector) && ownCluster)) continue;
+    if (*first < 0) *first = static_cast<int>(r);
+    if (!root) *last = static_cast<int>(r);
+    ++counted;
+  }
+  if (*last < 0) *last = *first;
+  return counted;
+}
+
+FatCandidateLister::FatCandidateLister(const FatVolumeView& view, const FatGeometry& geometry,
+                                       const KFatTable& table, const FatCandidateLayout& layout,
+                                       FatEntryLister* entries, KFileNodeTable* nodes, KProgressClient* progress,
+                                       int* rootFolderCount)
+    : m_View(view),
+      m_Geometry(geometry),
+      m_Table(table),
+      m_Layout(layout),
+      m_pEntries(entries),
+      m_pNodes(nodes),
+      m_pProgress(progress),
+      m_pRootFolderCount(rootFolderCount) {}
+
+FatWalk FatCandidateLister::List(const std::vector<DirSectorRecord>& records, int first, int last, u8* buffer,
+                                 KBitArray* visited) {
+  m_pBuffer = buffer;
+  m_pVisited = visited;
+  m_nProgress = 0;
+  const FatWalk reached = ListReachedDirectories(records, first, last);
+  if (reached != FatWalk::kDone) return reached;
+  return AdoptUnreachedDirectories(records, first, last);
+}
+
+FatWalk FatCandidateLister::Step() {
+  m_pProgress->SetValue(m_nProgress);
+  return m_pProgress->IsCanceled() ? FatWalk::kCancelled : FatWalk::kDone;
+}
+
+bool FatCandidateLister::TakeRecord(const DirSectorRecord& record, bool* taken, bool* rootArea) {
+  const u64 sector = record.sector;
+  const u32 cluster = static_cast<u32>(m_Layout.ClusterOf(sector));
+  *taken = false;
+  *rootArea = false;
+  if (m_Layout.OnClusterBoundary(sector)) {
+    if (record.isDot) {
+      *taken = record.cluster == cluster;
+    } else if (m_Layout.InRoot(sector)) {
+      *taken = true;
+      if (!m_pVisited->GetBit(cluster) && !MakeRootFolder(cluster)) return false;
+    }
+  } else if (m_Layout.InRoot(sector)) {
+    *taken = true;
+    *rootArea = true;
+  }
+  return true;
+}
+
+FatWalk FatCandidateLister::ListRecord(const DirSectorRecord& record, bool rootArea) {
+  const i32 cluster = m_Layout.ClusterOf(record.sector);
+  const u32 parentId = rootArea || cluster == m_Layout.RootCluster() ? 0 : static_cast<u32>(cluster);
+  if (!rootArea) return WalkDirectory(static_cast<u32>(cluster), record.sector, record.isDot != 0, parentId);
+  // A sector of the root area that cannot be read holds nothing to list.
+  if (m_View.volume->ReadSectors(record.sector, m_pBuffer, 1) != kernel::kResultSuccess) return FatWalk::kDone;
+  if (!m_pEntries->ReadEntries(m_pBuffer, m_View.EntriesPerSector(), parentId, nullptr, nullptr)) {
+    return FatWalk::kOutOfMemory;
+  }
+  return FatWalk::kDone;
+}
+
+FatWalk FatCandidateLister::ListReachedDirectories(const std::vector<DirSectorRecord>& records, int first,
+                                                   int last) {
+  for (int r = first; r <= last; ++r) {
+    const DirSectorRecord record = records[static_cast<size_t>(r)];
+    bool taken = false;
+    bool rootArea = false;
+    if (!TakeRecord(record, &taken, &rootArea)) return FatWalk::kOutOfMemory;
+    if (!taken) continue;
+    ++m_nProgress;
+    const FatWalk listed = ListRecord(record, rootArea);
+    if (listed != FatWalk::kDone) return listed;
+    const FatWalk step = Step();
+    if (step != FatWalk::kDone) return step;
+  }
+  return FatWalk::kDone;
+}
+
+// Directory sectors on a cluster boundary that no "." chain reached become folders
+// of their own under "Lost Files". One that cannot be read is passed over, and the
+// listing goes on with the next.
+FatWalk FatCandidateLister::AdoptUnreachedDirectories(const std::vector<DirSectorRecord>& records, int first,
+                                                      int last) {
+  const u32 clusterSectors = static_cast<u32>(m_Layout.clusterSectors);
+  const u32 entriesPerCluster = clusterSectors * m_View.EntriesPerSector();
+  for (int r = first; r <= last; ++r) {
+    const DirSectorRecord record = records[static_cast<size_t>(r)];
+    if (!m_Layout.OnClusterBoundary(record.sector) || record.isDot) continue;
+    ++m_nProgress;
+    const i32 cluster = m_Layout.ClusterOf(record.sector);
+    if (!m_pVisited->GetBit(static_cast<u32>(cluster))) {
+      m_pVisited->SetBit(static_cast<u32>(cluster), 1);
+      if (m_View.volume->ReadSectors(record.sector, m_pBuffer, clusterSectors) == kernel::kResultSuccess) {
+        if (!MakeRootFolder(static_cast<u32>(cluster))) return FatWalk::kOutOfMemory;
+        const u32 parentId = cluster == m_Layout.RootCluster() ? 0 : static_cast<u32>(cluster);
+        if (!m_pEntries->ReadEntries(m_pBuffer, entriesPerCluster, parentId, nullptr, nullptr)) {
+          return FatWalk::kOutOfMemory;
+        }
+      }
+    }
+    const FatWalk step = Step();
+    if (step != FatWalk::kDone) return step;
+  }
+  return FatWalk::kDone;
+}
+
+FatWalk FatCandidateLister::WalkDirectory(u32 cluster, u64 sector, bool isDot, u32 parentId) {
+  const u32 clusterSectors = m_Geometry.ClusterSectors();
+  const u32 entriesPerCluster = clusterSectors * m_View.EntriesPerSector();
+  const u64 onMedium = m_Geometry.ClustersOnMedium(m_View.volumeSectors);
+  int made = 0;
+  for (int k = 0; k < kMaxDirectoryClusters; ++k) {
+    if (cluster >= onMedium) break;
+    if (!m_pVisited->GetBit(cluster)) {
+      m_pVisited->SetBit(cluster, 1);
+      if (m_View.volume->ReadSectors(sector, m_pBuffer, clusterSectors) != kernel::kResultSuccess) break;
+      if (isDot && k == 0 && !HasDotEntries(m_pBuffer)) break;
+      if (!m_pEntries->ReadEntries(m_pBuffer, entriesPerCluster, parentId, nullptr, &made)) {
+        return FatWalk::kOutOfMemory;
+      }
+    }
+    if (made == 0) break;
+    const u32 next = m_Table.GetEntry(cluster);
+    if (IsChainEnd(m_Table, next)) break;
+    cluster = next;
+    sector = m_Geometry.ClusterStart(cluster);
+  }
+  return FatWalk::kDone;
+}
+
+bool FatCandidateLister::MakeRootFolder(u32 cluster) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "$Root%.5d", ++*m_pRootFolderCount);
+  FileNode* node = m_pNodes->AllocNamedNode(name);
+  if (!node) return false;
+  node->flags = kNodeFlagsSpecialFolder;
+  node->attributes = kNodeAttrDirectory;
+  node->status = kNodeStatusLostFolder;
+  node->id = cluster;
+  node->parentId = kLostFilesNodeId;
+  node->SetReaderU32(kNodeFirstClusterOffset, cluster);
+  return true;
+}
+
+}  // namespace fat

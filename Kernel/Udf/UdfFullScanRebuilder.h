@@ -1,0 +1,79 @@
+// The Full Scan's second half: matches what the sieve kept into directory trees, one
+// per root it finds; entries that no descriptor names are listed under "Lost Files".
+//
+// The rebuild is one sort of each list and two merged walks of the runs (ordered by
+// sector) against the entries (ordered by where their data is expected); a named
+// file finds its entry by binary search in the entries ordered by tag location.
+#pragma once
+
+#include <vector>
+
+#include "Kernel/Base/Types.h"
+#include "Kernel/Udf/UdfFullScanRecords.h"
+
+class KFileNodeTable;
+class KProgressClient;
+
+namespace udf {
+
+class UdfSectorReader;
+
+class UdfFullScanRebuilder {
+ public:
+  // Full Scan ids: the n-th root's records lie at n times this plus a block number.
+  static constexpr u32 kRootIdStep = 100000256;
+  // Roots given their own id range; with the range of the lost entries above them
+  // every id stays below 2^32.
+  static constexpr u32 kMaxRoots = 40;
+
+  // votedStart is where most descriptors say the partition starts.
+  UdfFullScanRebuilder(UdfSectorReader* reader, KFileNodeTable* table, KProgressClient* progress,
+                       std::vector<UdfFoundEntry> entries, std::vector<UdfFidRun> runs, u32 votedStart);
+
+  // Orders the entries and runs; false when memory runs out.
+  [[nodiscard]] bool Order();
+  // After Order, with records 0 and 1 made: the roots, the directories and the lost
+  // entries. partitionStart is where files open (partition start + block), which
+  // a virtual allocation table among the entries is read against.
+  void Rebuild(u32 partitionStart);
+
+ private:
+  // Where an entry's data is expected: its data start plus the voted start, as a
+  // signed 64-bit sector so nothing wraps.
+  i64 DataSortKey(const UdfFoundEntry& entry) const;
+  i64 DataSector(const UdfFoundEntry& entry) const;
+  // The entry in data-start order at position j, when it starts the run's
+  // descriptors; stops (false) once the entries lie past the run.
+  bool FindRoots(std::vector<u32>* rootPositions);
+  bool MakeRootRecord(UdfFoundEntry* entry, std::vector<u32>* rootPositions);
+  bool OrderByTagLocation();
+  void ReadDirectories(const std::vector<u32>& rootPositions, u32* rootsMet);
+  void ListLostEntries(u32 rootsMet);
+  // The id base and the own-sector region [lo, hi) of the root the walk is in.
+  void ChooseRange(u32 root, const std::vector<u32>& rootPositions, u32* base, u32* lo, u32* hi) const;
+  void ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi);
+  void ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo, u32 hi);
+  void ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo, u32 hi);
+  int MatchFoundEntry(u32 block, u32 lo, u32 hi);
+  // The latest virtual allocation table among the kept entries, into m_ScanVat
+  // (UdfScanVat.cpp); and of two entries of one block, whether a is more current.
+  void ReadScanVat();
+  bool IsMoreCurrentEntry(const UdfFoundEntry& a, const UdfFoundEntry& b) const;
+  // base + block, kept inside base's range of ids.
+  static u32 RangeId(u32 base, u32 block);
+
+  UdfSectorReader* m_pReader;
+  KFileNodeTable* m_pTable;
+  KProgressClient* m_pProgress;
+  std::vector<UdfFoundEntry> m_Entries;
+  std::vector<UdfFidRun> m_Runs;
+  u32 m_nVotedStart;
+  std::vector<u32> m_ByTagLocation;  // entry indexes ordered by tag location
+  std::vector<u32> m_ByOwnSector;    // entry indexes ordered by own sector
+  std::vector<u32> m_ByDataStart;    // entry indexes ordered by data start
+  std::vector<u32> m_ScanVat;        // the table in force, when the scan met one
+  u32 m_nPartitionStart = 0;
+  u32 m_nRootCount = 0;
+};
+
+}  // namespace udf

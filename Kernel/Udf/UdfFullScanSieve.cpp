@@ -1,0 +1,96 @@
+#include "Kernel/Udf/UdfFullScanSieve.h"
+
+#include <algorithm>
+#include <new>
+
+#include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/Udf/UdfBytes.h"
+#include "Kernel/Udf/UdfConstants.h"
+#include "Kernel/Udf/UdfCurrentEntry.h"
+#include "Kernel/Udf/UdfFid.h"
+#include "Kernel/Udf/UdfFileEntry.h"
+#include "Kernel/Udf/UdfTag.h"
+
+namespace udf {
+
+void UdfFullScanSieve::Clear() {
+  m_Runs.clear();
+  m_Runs.shrink_to_fit();
+  m_Entries.clear();
+  m_Entries.shrink_to_fit();
+  m_Votes.Clear();
+  m_nPdStart = 0;
+}
+
+void UdfFullScanSieve::SieveSector(ScanStats* stats, u32 sector, std::span<const u8> bytes) {
+  const std::span<const u8> block = bytes.first(std::min<size_t>(bytes.size(), kBlockBytes));
+  if (IsFileEntrySane(block)) {
+    AcceptFileEntry(stats, sector, block);
+    return;
+  }
+  UdfFid fid;
+  if (ParseFid(bytes, &fid)) {
+    AcceptFid(sector, bytes, fid.length, fid.tagLocation, fid.icbBlock);
+    return;
+  }
+  if (m_nPdStart == 0 && IsSoundDescriptor(block, kTagPartition) && block.size() >= kPartitionStart + 4) {
+    m_nPdStart = ReadLe32(block.data() + kPartitionStart);
+  }
+}
+
+void UdfFullScanSieve::AcceptFid(u32 sector, std::span<const u8> bytes, u32 fidLength, u32 tagLocation,
+                                 u32 icbBlock) {
+  UdfFid follower;
+  const bool hasFollower =
+      fidLength >= 1 && fidLength < bytes.size() && ParseFid(bytes.subspan(fidLength), &follower);
+  // A descriptor lies at its tag location within the partition, so the sector minus
+  // that location is where the partition starts; one whose location lies beyond its
+  // sector cannot say.
+  if (tagLocation <= sector) m_Votes.Vote(sector - tagLocation);
+  if (!hasFollower) return;
+  try {
+    m_Runs.push_back(UdfFidRun{sector, icbBlock, 0});
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void UdfFullScanSieve::AcceptFileEntry(ScanStats* stats, u32 sector, std::span<const u8> bytes) {
+  // During the scan the partition start is 0: runs hold logical blocks.
+  UdfParsedEntry parsed;
+  if (!ParseFileEntry(bytes, 0, &parsed)) return;
+  UdfFoundEntry entry;
+  entry.tagLocation = parsed.tagLocation;
+  entry.ownSector = sector;
+  entry.modified = parsed.modified;
+  entry.size = parsed.size;
+  entry.uniqueId = FileEntryUniqueId(bytes);
+  entry.fileType = parsed.fileType;
+  if (!parsed.extents.IsEmpty()) {
+    entry.dataStart = static_cast<u32>(parsed.extents.GetAt(0).start);
+  } else if (parsed.allocationType == kAdEmbedded) {
+    entry.dataStart = sector;
+    UdfFid fid;
+    const std::span<const u8> data(parsed.embedded, parsed.EmbeddedFileBytes());
+    if (ParseFid(data, &fid)) {
+      // A directory that holds nothing but its parent entry is dropped.
+      if (parsed.size <= fid.length) return;
+      entry.embeddedDir = 1;
+      try {
+        m_Runs.push_back(UdfFidRun{sector, fid.icbBlock, 1});
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+    } else {
+      entry.embeddedFile = 1;
+    }
+  }
+  try {
+    entry.extents = std::move(parsed.extents);
+    m_Entries.push_back(std::move(entry));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (stats) ++stats->counts[kStatUdfEntries];
+}
+
+}  // namespace udf
