@@ -1,4 +1,4 @@
-// Where the program writes the folders the Parts put beside it ("ResumeRecovery",
+// Where the program writes the folders it keeps beside itself ("ResumeRecovery",
 // "temp", the crash page). One function decides, so every writer agrees.
 #pragma once
 

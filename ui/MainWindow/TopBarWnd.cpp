@@ -36,19 +36,19 @@ constexpr int kRightPiece = 133;
 CTopBarWnd::CTopBarWnd(QWidget* parent) : QWidget(parent) {
   setFixedHeight(kHeight);
   for (size_t k = 0; k < std::size(kButtons); ++k) {
-    const TopBarButton& spec = kButtons[k];
-    m_Skins[k] = std::make_unique<CCoolButtonSkin>(spec.skinBitmap, kFrameWidth, kFrameHeight, kCorner, kCorner);
+    const TopBarButton& entry = kButtons[k];
+    m_Skins[k] = std::make_unique<CCoolButtonSkin>(entry.skinBitmap, kFrameWidth, kFrameHeight, kCorner, kCorner);
     auto* button = new CCoolButton(this);
     button->SetSkin(m_Skins[k].get());
-    button->setObjectName(QString::fromLatin1(spec.name));
-    button->setAccessibleName(QString::fromLatin1(spec.name));
+    button->setObjectName(QString::fromLatin1(entry.name));
+    button->setAccessibleName(QString::fromLatin1(entry.name));
     button->setGeometry(325 + 67 * static_cast<int>(k), 22, kFrameWidth, kFrameHeight);
-    button->setEnabled(spec.enabled);
+    button->setEnabled(entry.enabled);
     button->setFocusPolicy(Qt::NoFocus);
     button->SetNoFocusRect(true);
     button->SetCursorId(kButtonCursor);
     button->SetSounds(true, true);
-    const int commandId = spec.commandId;
+    const int commandId = entry.commandId;
     connect(button, &QAbstractButton::clicked, this, [this, commandId] { emit Command(commandId); });
     m_pButtons[k] = button;
   }
