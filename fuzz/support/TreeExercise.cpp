@@ -18,6 +18,22 @@ int KeepEverySecond(TreeNode*, void* parameter) {
   return (*counter)++ % 2;
 }
 
+// Reads the start and the last byte of the file; false when it does not open.
+bool OpenAndRead(IFileSystem* reader, FileNode* node, std::vector<u8>* buffer) {
+  IFileStream* stream = reader->OpenFile(node);
+  if (!stream) return false;
+  u64 size = 0;
+  stream->GetSize(&size);
+  u64 done = 0;
+  stream->Read(buffer->data(), buffer->size(), &done);
+  i64 position = 0;
+  if (size > 0 && stream->Seek(kSeekFromEnd, -1, &position) == kStreamSuccess) {
+    stream->Read(buffer->data(), buffer->size(), &done);
+  }
+  delete stream;
+  return true;
+}
+
 }  // namespace
 
 // A file the tree must show somewhere. A node with the directory attribute is no file
@@ -61,19 +77,19 @@ void ExerciseReader(IFileSystem* reader, KFileNodeTable* table, int maxOpens, u3
   for (int i = 0; i < table->GetCount() && opened < maxOpens; ++i) {
     FileNode* node = table->GetAt(i);
     if (!node || node->IsDirectory()) continue;
-    IFileStream* stream = reader->OpenFile(node);
-    if (!stream) continue;
-    ++opened;
-    u64 size = 0;
-    stream->GetSize(&size);
-    u64 done = 0;
-    stream->Read(buffer.data(), buffer.size(), &done);
-    i64 position = 0;
-    if (size > 0 && stream->Seek(kSeekFromEnd, -1, &position) == kStreamSuccess) {
-      stream->Read(buffer.data(), buffer.size(), &done);
-    }
-    delete stream;
+    if (OpenAndRead(reader, node, &buffer)) ++opened;
   }
+}
+
+void ReadTreeFiles(KFileTree* tree, int maxOpens, u32 readBytes) {
+  if (!tree->GetRoot()) return;
+  std::vector<u8> buffer(readBytes);
+  int opened = 0;
+  WalkDescendants(tree->GetRoot(), tree->GetNodeCount(), [&](TreeNode* node) {
+    FileNode* file = node->node;
+    if (file && file->owner && !file->IsDirectory() && OpenAndRead(file->owner, file, &buffer)) ++opened;
+    return opened < maxOpens;
+  });
 }
 
 }  // namespace fuzzing
