@@ -7,6 +7,7 @@
 #include "Kernel/Device/Device.h"
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/MmcCommands.h"
+#include "Kernel/Volume/BetweenReads.h"
 
 KCdVolume::~KCdVolume() { ReleaseDevice(); }
 
@@ -23,26 +24,74 @@ u64 KCdVolume::RegionStart() const {
 
 ICdDevice* KCdVolume::CdDevice() const { return dynamic_cast<ICdDevice*>(m_pDevice); }
 
-// A piece the drive refuses is read again sector by sector, so that on a damaged disc
-// only the sectors that really fail become zeros; the rest of the piece is kept.
+// A piece the drive refuses is trimmed from both edges, as careful rescue tools do:
+// its sectors are read one by one forward from its start until one fails, then backward
+// from its end until one fails; the sectors between the two failures become zeros
+// without being read. A wholly unreadable piece so costs three failed reads (the piece,
+// its first sector, its last sector) however long the drive retries each, and a piece
+// with one bad spot keeps every good sector on both sides of it. Once the job's window
+// says the job was stopped nothing more is read: the rest of the request is zeros.
 template <typename ReadFn>
 int KCdVolume::ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sectorSize,
                             ReadFn read) {
   if (count && !buffer) return kernel::kResultInvalidParameter;
   u8* bytes = static_cast<u8*>(buffer);
-  u64 deviceSector = firstSector + RegionStart();
+  const u64 deviceSector = firstSector + RegionStart();
   for (u32 done = 0; done < count; done += kPieceSectors) {
-    u32 sectors = std::min(kPieceSectors, count - done);
+    const u32 sectors = std::min(kPieceSectors, count - done);
     u8* piece = bytes + size_t{done} * sectorSize;
-    if (read(deviceSector + done, piece, sectors) == 0) continue;
-    for (u32 s = 0; s < sectors; ++s) {
-      u8* sector = piece + size_t{s} * sectorSize;
-      if (sectors == 1 || read(deviceSector + done + s, sector, 1) != 0) {
-        std::memset(sector, 0, sectorSize);
-      }
+    const ReadOutcome outcome = ReadOnce(read, deviceSector + done, piece, sectors);
+    if (outcome == ReadOutcome::kGood) continue;
+    u32 unread = count - done;
+    if (outcome == ReadOutcome::kFailed) {
+      if (TrimFailedPiece(read, deviceSector + done, piece, sectors, sectorSize)) continue;
+      piece += size_t{sectors} * sectorSize;
+      unread -= sectors;
     }
+    std::memset(piece, 0, size_t{unread} * sectorSize);
+    break;
   }
   return 0;
+}
+
+template <typename ReadFn>
+KCdVolume::ReadOutcome KCdVolume::ReadOnce(ReadFn& read, u64 sector, u8* at, u32 count) {
+  if (kernel::BeforeDeviceRead() != 0) return ReadOutcome::kStopped;
+  if (read(sector, at, count) == 0) {
+    ++m_ReadCounts.good;
+    return ReadOutcome::kGood;
+  }
+  ++m_ReadCounts.failed;
+  return ReadOutcome::kFailed;
+}
+
+template <typename ReadFn>
+bool KCdVolume::TrimFailedPiece(ReadFn& read, u64 firstSector, u8* piece, u32 sectors, u32 sectorSize) {
+  auto zero = [&](u32 from, u32 to) { std::memset(piece + size_t{from} * sectorSize, 0, size_t{to - from} * sectorSize); };
+  // A single-sector piece: its failed read was that sector's.
+  u32 begin = 0;
+  for (; sectors > 1 && begin < sectors; ++begin) {
+    const ReadOutcome outcome = ReadOnce(read, firstSector + begin, piece + size_t{begin} * sectorSize, 1);
+    if (outcome == ReadOutcome::kFailed) break;
+    if (outcome == ReadOutcome::kStopped) {
+      zero(begin, sectors);
+      return false;
+    }
+  }
+  if (begin == sectors) return true;  // each sector read alone
+  // [begin, end) is lost: begin failed, and end moves down over the good tail.
+  u32 end = sectors;
+  while (end > begin + 1) {
+    const ReadOutcome outcome = ReadOnce(read, firstSector + end - 1, piece + size_t{end - 1} * sectorSize, 1);
+    if (outcome == ReadOutcome::kFailed) break;
+    if (outcome == ReadOutcome::kStopped) {
+      zero(begin, end);
+      return false;
+    }
+    --end;
+  }
+  zero(begin, end);
+  return true;
 }
 
 int KCdVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept {

@@ -1,6 +1,8 @@
 // The volume over one optical drive of the device list: reads in pieces of 32 sectors,
 // offsets sector numbers by the start of its region, and reports the geometry as the
-// readers expect it. Unreadable sectors read as zeros and never fail a read.
+// readers expect it. Unreadable sectors read as zeros and never fail a read; a piece
+// the drive refuses is trimmed (see ReadInPieces), and the job's window may act and
+// stop the job before every read sent to the drive (BetweenReads.h).
 #pragma once
 
 #include <string>
@@ -10,6 +12,12 @@
 
 class IDevice;
 class ICdDevice;
+
+// Reads sent to the drive since the volume was made, as the drive answered them.
+struct VolumeReadCounts {
+  u64 good = 0;
+  u64 failed = 0;
+};
 
 class KCdVolume : public IVolumeIO {
  public:
@@ -35,10 +43,19 @@ class KCdVolume : public IVolumeIO {
   int GetTrackInfo(int index, i64* start, i64* length, int* isAudio) override;
   int GetTotalBytes(i64* out) override;
 
+  const VolumeReadCounts& GetReadCounts() const { return m_ReadCounts; }
+
  private:
   // Reads one kind of sector through read; see ReadSectors.
   template <typename ReadFn>
   int ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sectorSize, ReadFn read);
+  enum class ReadOutcome { kGood, kFailed, kStopped };
+  // One read sent to the drive, after the job's window had its moment.
+  template <typename ReadFn>
+  ReadOutcome ReadOnce(ReadFn& read, u64 sector, u8* at, u32 count);
+  // The sectors of a failed piece that can still be read; false when the job stopped.
+  template <typename ReadFn>
+  bool TrimFailedPiece(ReadFn& read, u64 firstSector, u8* piece, u32 sectors, u32 sectorSize);
   u64 RegionStart() const;
   ICdDevice* CdDevice() const;
   void ReleaseDevice();
@@ -46,4 +63,5 @@ class KCdVolume : public IVolumeIO {
   IDevice* m_pDevice = nullptr;
   DeviceRecord m_record;
   int m_index = 0;
+  VolumeReadCounts m_ReadCounts;
 };

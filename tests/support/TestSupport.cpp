@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -85,6 +87,31 @@ std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
     b = static_cast<uint8_t>(state >> 24);
   }
   return bytes;
+}
+
+std::string DdrescueMapText(uint64_t imageBytes, const std::vector<BadSectors>& bad, uint32_t sectorSize) {
+  std::string text =
+      "# Mapfile. Created by GNU ddrescue version 1.27\n"
+      "# current_pos  current_status  current_pass\n"
+      "0x00000000     +               1\n"
+      "#      pos        size  status\n";
+  auto block = [&](uint64_t position, uint64_t size, char status) {
+    if (size == 0) return;
+    char line[96];
+    std::snprintf(line, sizeof(line), "0x%08llX  0x%08llX  %c\n", static_cast<unsigned long long>(position),
+                  static_cast<unsigned long long>(size), status);
+    text += line;
+  };
+  uint64_t position = 0;
+  for (const BadSectors& run : bad) {
+    const uint64_t begin = std::min(run.first * sectorSize, imageBytes);
+    const uint64_t end = std::min((run.first + run.count) * sectorSize, imageBytes);
+    block(position, begin - position, '+');
+    block(begin, end - begin, '-');
+    position = end;
+  }
+  block(position, imageBytes - position, '+');
+  return text;
 }
 
 }  // namespace testsupport

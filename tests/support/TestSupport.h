@@ -56,6 +56,16 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& text);
 // Deterministic pseudo-random bytes, so fixtures need no stored data.
 std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed);
 
+// A run of unreadable sectors: first and count.
+struct BadSectors {
+  uint64_t first;
+  uint64_t count;
+};
+
+// The text of a GNU ddrescue mapfile for an image of imageBytes in which the given
+// sectors (sorted, not overlapping) failed and everything else was read.
+std::string DdrescueMapText(uint64_t imageBytes, const std::vector<BadSectors>& bad, uint32_t sectorSize = 2048);
+
 }  // namespace testsupport
 
 // Ends a test that cannot run for want of a tool: a skip on a developer's partial

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/Clock.h"
 #include "ui/Dialogs/MarqueeBar.h"
 
 CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
@@ -67,13 +68,23 @@ int CProgressDlg::Run(ProgressJob job, void* data, const QString& caption, bool 
 
 void CProgressDlg::RunJob() {
   repaint();
-  if (m_pJob) m_pJob(&m_Sink, m_pData);
+  m_nLastPumpTick = platform::GetTickCount();
+  if (m_pJob) {
+    KBetweenReadsScope betweenReads(this);
+    m_pJob(&m_Sink, m_pData);
+  }
   accept();
 }
 
 void CProgressDlg::PumpEvents() {
   ++m_nPumps;
+  m_nLastPumpTick = platform::GetTickCount();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int CProgressDlg::BeforeDeviceRead() {
+  if (platform::GetTickCount() - m_nLastPumpTick >= kPumpIntervalMs) PumpEvents();
+  return m_Sink.IsCanceled();
 }
 
 int CProgressDlg::BarPosition(u64 value) const {

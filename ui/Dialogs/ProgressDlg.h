@@ -3,14 +3,17 @@
 // the job returns. The sink moves the bar and lets pending events through only when
 // the shown percentage changes (bar form), or on every report (marquee form, for jobs
 // that cannot measure their work), so a job reporting a million steps pumps about a
-// hundred times. The window has no Cancel: the sink reports cancel only once the
-// window is hidden or gone.
+// hundred times. Between two reads of a drive the window also lets events through
+// once kPumpIntervalMs has passed since it last did (a damaged disc can hold a read for
+// seconds without a report). The window has no Cancel: the sink reports cancel only
+// once the window is hidden or gone.
 #pragma once
 
 #include <QPointer>
 
 #include "Kernel/Base/Types.h"
 #include "Kernel/Progress/Progress.h"
+#include "Kernel/Volume/BetweenReads.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
 class QLabel;
@@ -20,11 +23,12 @@ class MarqueeBar;
 
 using ProgressJob = void (*)(IProgress* sink, void* data);
 
-class CProgressDlg : public CColorfulDialog {
+class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   Q_OBJECT
 
  public:
   static constexpr int kTemplateId = 146;
+  static constexpr u32 kPumpIntervalMs = 400;
   // The bar's own range; 64-bit positions are scaled into it.
   static constexpr int kBarRange = 1 << 30;
 
@@ -62,6 +66,7 @@ class CProgressDlg : public CColorfulDialog {
 
   void RunJob();
   void PumpEvents();
+  int BeforeDeviceRead() override;
   int BarPosition(u64 value) const;
 
   Sink m_Sink{this};
@@ -72,6 +77,7 @@ class CProgressDlg : public CColorfulDialog {
   u64 m_nTotal = 0;
   int m_nLastPercent = 0;
   int m_nPumps = 0;
+  u32 m_nLastPumpTick = 0;
   ProgressJob m_pJob = nullptr;
   QString m_strCaption;
   void* m_pData = nullptr;

@@ -144,7 +144,11 @@ void CSavingFileDlg::RunSave() {
   m_pOverallBar->setValue(0);
   repaint();
 
-  const int finished = SaveNodeChildren(m_pTree->GetRoot(), m_strDestinationFolder);
+  int finished = 0;
+  {
+    KBetweenReadsScope betweenReads(this);
+    finished = SaveNodeChildren(m_pTree->GetRoot(), m_strDestinationFolder);
+  }
   m_nResult = finished;
   ReportEnd(finished != 0);
   if (isVisible()) done(QDialog::Accepted);
@@ -278,13 +282,22 @@ void CSavingFileDlg::SetMaxValue(u64 maximum) {
 }
 
 void CSavingFileDlg::SetValue(u64 value) {
+  PumpWhenDue();
+  m_nFilePosition = value;
+  FieldsToControls();
+}
+
+void CSavingFileDlg::PumpWhenDue() {
   const u32 now = platform::GetTickCount();
   if (now - g_nLastPumpTick >= kPumpIntervalMs) {
     g_nLastPumpTick = now;
     PumpMessages();
   }
-  m_nFilePosition = value;
-  FieldsToControls();
+}
+
+int CSavingFileDlg::BeforeDeviceRead() {
+  PumpWhenDue();
+  return IsCanceled();
 }
 
 void CSavingFileDlg::Start() {

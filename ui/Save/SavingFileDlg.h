@@ -9,6 +9,7 @@
 
 #include "Kernel/Base/Types.h"
 #include "Kernel/Progress/Progress.h"
+#include "Kernel/Volume/BetweenReads.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
 class QLabel;
@@ -18,12 +19,13 @@ class IFileSystem;
 class KFileTree;
 struct TreeNode;
 
-class CSavingFileDlg : public CColorfulDialog, public IProgress {
+class CSavingFileDlg : public CColorfulDialog, public IProgress, private IBetweenReads {
   Q_OBJECT
 
  public:
   static constexpr int kTemplateId = 168;
-  // The sink lets pending events through at most this often while a file is written.
+  // The sink lets pending events through at most this often while a file is written,
+  // and so does the moment between two reads of the drive.
   static constexpr u32 kPumpIntervalMs = 300;
   // Numbered names tried after the name itself: "(1)" to "(99)".
   static constexpr int kMaxNameNumber = 99;
@@ -81,6 +83,8 @@ class CSavingFileDlg : public CColorfulDialog, public IProgress {
 
  private:
   void RunSave();
+  int BeforeDeviceRead() override;
+  void PumpWhenDue();
   void FieldsToControls();
   // The folder for a checked folder node at path: path or the first free numbered
   // name, made now; empty when none could be made.

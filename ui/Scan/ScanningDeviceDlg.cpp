@@ -157,9 +157,7 @@ void CScanningDeviceDlg::RunPass() {
   m_Sink.SetMaxValue(m_nTotal);
   m_Sink.Start();
 
-  int deviceType = 0;
-  if (volume->GetDeviceType(&deviceType) != 0) deviceType = 0;
-  const u32 chunkSectors = deviceType == 4 ? kOpticalChunkSectors : kOtherChunkSectors;
+  const u32 chunkSectors = kernel::ChunkSectorsFor(volume);
   const u32 sectorBytes = geometry.bytesPerSector;
   std::unique_ptr<u8[]> buffer;
   if (sectorBytes != 0 && sectorBytes <= kMaxSectorBytes) {
@@ -187,46 +185,52 @@ void CScanningDeviceDlg::RunPass() {
 }
 
 void CScanningDeviceDlg::ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSectors) {
-  std::vector<IFileSystem*> none;
-  std::vector<IFileSystem*>& readers = m_pReaders ? *m_pReaders : none;
-  for (IFileSystem* reader : readers) reader->SetVolume(volume);
-  for (IFileSystem* reader : readers) reader->Begin_ScanFS();
+  static const std::vector<IFileSystem*> kNone;
+  const std::vector<IFileSystem*>& readers = m_pReaders ? *m_pReaders : kNone;
+  kernel::BeginSectorPass(volume, readers);
   m_bScanStarted = true;
+  m_Pacer.Start(platform::GetTickCount());
+  KBetweenReadsScope betweenReads(&m_Pacer);
+  m_bStopped = kernel::RunSectorPass(volume, readers, m_nTotal, chunkSectors, buffer, &m_Pacer).stopped;
+}
 
-  ScanStats stats{};
-  const u32 startTick = platform::GetTickCount();
-  u32 lastPump = startTick;
-  u32 lastUpdate = startTick;
-  const u64 total = m_nTotal;
-  for (u64 position = 0; position < total;) {
-    if (m_Sink.IsCanceled()) {
-      TracePrint("IsWindowVisible==%d,IsWindow=%d\n", isVisible() ? 1 : 0, 1);
-      m_bStopped = true;
-      break;
-    }
-    const u32 now = platform::GetTickCount();
-    if (now - lastPump > static_cast<u32>(m_nPumpInterval) || m_nPumpInterval == 0) {
-      lastPump = now;
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-      // A stop answered during this pump ends the pass before another chunk is read.
-      if (m_Sink.IsCanceled()) continue;
-    }
-    const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, total - position));
-    if (volume->ReadSectors(position, buffer, count) != 0) {
-      TracePrint("CScanningDevice::pVolumeIO->ReadSectors failed!\n");
-    } else {
-      for (IFileSystem* reader : readers) reader->ScanSectors(&stats, position, buffer, count);
-      m_nPosition = position;
-      ComputeDisplay(stats, position, startTick);
-    }
-    const u32 after = platform::GetTickCount();
-    if (after - lastUpdate >= static_cast<u32>(m_nUpdateInterval)) {
-      lastUpdate = after;
-      m_Sink.SetValue(position);
-      UpdateData();
-    }
-    position += count;
+void CScanningDeviceDlg::Pacer::Start(u32 now) {
+  m_nStartTick = now;
+  m_nLastPump = now;
+  m_nLastUpdate = now;
+}
+
+void CScanningDeviceDlg::Pacer::PumpWhenDue() {
+  const u32 now = platform::GetTickCount();
+  if (now - m_nLastPump > static_cast<u32>(m_pDialog->m_nPumpInterval) || m_pDialog->m_nPumpInterval == 0) {
+    m_nLastPump = now;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
+}
+
+bool CScanningDeviceDlg::Pacer::IsStopRequested() {
+  if (!m_pDialog->m_Sink.IsCanceled()) return false;
+  TracePrint("IsWindowVisible==%d,IsWindow=%d\n", m_pDialog->isVisible() ? 1 : 0, 1);
+  return true;
+}
+
+void CScanningDeviceDlg::Pacer::ChunkScanned(const ScanStats& stats, u64 position, u32 /*count*/) {
+  m_pDialog->m_nPosition = position;
+  m_pDialog->ComputeDisplay(stats, position, m_nStartTick);
+}
+
+void CScanningDeviceDlg::Pacer::AfterChunk(u64 position) {
+  const u32 now = platform::GetTickCount();
+  if (now - m_nLastUpdate >= static_cast<u32>(m_pDialog->m_nUpdateInterval)) {
+    m_nLastUpdate = now;
+    m_pDialog->m_Sink.SetValue(position);
+    m_pDialog->UpdateData();
+  }
+}
+
+int CScanningDeviceDlg::Pacer::BeforeDeviceRead() {
+  PumpWhenDue();
+  return m_pDialog->m_Sink.IsCanceled();
 }
 
 void CScanningDeviceDlg::ComputeDisplay(const ScanStats& stats, u64 position, u32 startTick) {
@@ -258,14 +262,7 @@ void CScanningDeviceDlg::UpdateData() {
 void CScanningDeviceDlg::Function_EndScan(IProgress* sink, void* data) {
   auto* dialog = static_cast<CScanningDeviceDlg*>(data);
   TracePrint("CScanningDevice::Function_EndScan\n");
-  if (dialog->m_pReaders) {
-    for (IFileSystem* reader : *dialog->m_pReaders) {
-      reader->SetProgress(sink);
-      TracePrint("CScanningDevice::End_ScanFS\n");
-      reader->End_ScanFS();
-      reader->SetProgress(nullptr);
-    }
-  }
+  if (dialog->m_pReaders) kernel::EndSectorPass(*dialog->m_pReaders, sink);
   TracePrint("exit CScanningDevice::Function_EndScan\n");
 }
 

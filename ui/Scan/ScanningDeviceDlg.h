@@ -22,7 +22,9 @@
 
 #include "Kernel/Base/Types.h"
 #include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Progress/Progress.h"
+#include "Kernel/Volume/BetweenReads.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
 class CDialogButton;
@@ -36,8 +38,6 @@ class CScanningDeviceDlg : public CColorfulDialog {
 
  public:
   static constexpr int kTemplateId = 147;
-  static constexpr u32 kOpticalChunkSectors = 16;
-  static constexpr u32 kOtherChunkSectors = 512;
   // A sector larger than this is not a device this program reads.
   static constexpr u32 kMaxSectorBytes = 65536;
   static constexpr int kPumpIntervalMs = 400;
@@ -51,7 +51,6 @@ class CScanningDeviceDlg : public CColorfulDialog {
   ~CScanningDeviceDlg() override;
 
   int exec() override;
-  int DoModal() { return exec(); }
 
   // Progress-window job: every reader of the dialog given as data finishes its scan
   // (End_ScanFS) with sink as its progress target.
@@ -90,6 +89,27 @@ class CScanningDeviceDlg : public CColorfulDialog {
     QPointer<CScanningDeviceDlg> m_pDialog;
   };
 
+  // The pass's hooks and the moment between two drive reads: events are let through
+  // when the pump interval has passed, and a stop is heard before the next read.
+  class Pacer : public kernel::ISectorPassHooks, public IBetweenReads {
+   public:
+    explicit Pacer(CScanningDeviceDlg* dialog) : m_pDialog(dialog) {}
+    void Start(u32 now);
+    void BeforeChunk() override { PumpWhenDue(); }
+    bool IsStopRequested() override;
+    void ChunkScanned(const ScanStats& stats, u64 position, u32 count) override;
+    void AfterChunk(u64 position) override;
+    int BeforeDeviceRead() override;
+
+   private:
+    void PumpWhenDue();
+
+    CScanningDeviceDlg* m_pDialog;
+    u32 m_nStartTick = 0;
+    u32 m_nLastPump = 0;
+    u32 m_nLastUpdate = 0;
+  };
+
   void RunPass();
   void ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSectors);
   void ComputeDisplay(const ScanStats& stats, u64 position, u32 startTick);
@@ -99,6 +119,7 @@ class CScanningDeviceDlg : public CColorfulDialog {
   void FailToStart(int messageId);
 
   Sink m_Sink{this};
+  Pacer m_Pacer{this};
   std::vector<IFileSystem*>* m_pReaders;
   QProgressBar* m_pBar;
   QString m_strPercent;

@@ -147,12 +147,16 @@ ReadableAreas ReadableAreas::FromMapfile(const ParsedMapfile& map) {
 }
 
 bool ReadableAreas::IsReadable(uint64_t offset, uint64_t length) const {
-  if (!hasMap_ || length == 0) return true;
+  return ReadablePrefix(offset, length) == length;
+}
+
+uint64_t ReadableAreas::ReadablePrefix(uint64_t offset, uint64_t length) const {
+  if (!hasMap_ || length == 0) return length;
   auto after = std::upper_bound(good_.begin(), good_.end(), offset,
                                 [](uint64_t value, const ByteRange& r) { return value < r.begin; });
-  if (after == good_.begin()) return false;
+  if (after == good_.begin()) return 0;
   const ByteRange& r = *(after - 1);
-  return offset < r.end && length <= r.end - offset;
+  return offset < r.end ? std::min(length, r.end - offset) : 0;
 }
 
 int LoadReadableAreas(const std::string& imagePath, ReadableAreas* out) {

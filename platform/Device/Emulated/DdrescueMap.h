@@ -65,6 +65,8 @@ class ReadableAreas {
 
   // True when every byte of [offset, offset + length) is readable.
   bool IsReadable(uint64_t offset, uint64_t length) const;
+  // How many bytes from offset on, up to length, are readable without a gap.
+  uint64_t ReadablePrefix(uint64_t offset, uint64_t length) const;
   bool HasMap() const { return hasMap_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -160,38 +161,87 @@ const DiscImage::Span* DiscImage::SpanAt(uint64_t lba) const {
   return nullptr;
 }
 
-SectorResult DiscImage::ReadSectorBytes(const Span& span, uint64_t lba, uint32_t offset,
-                                        uint32_t length, uint8_t* out) const {
-  uint64_t sectorOffset = (lba - span.firstLba) * span.sectorSize;
-  if (!span.readable.IsReadable(sectorOffset, span.sectorSize)) return SectorResult::Unreadable;
-  if (!span.file.ReadAt(sectorOffset + offset, out, length)) return SectorResult::Unreadable;
-  return SectorResult::Ok;
+uint64_t DiscImage::TrackEnd(const DiscTrack& track) const {
+  const size_t index = static_cast<size_t>(&track - tracks_.data());
+  return index + 1 < tracks_.size() ? tracks_[index + 1].firstSector : sectorCount_;
 }
 
-SectorResult DiscImage::ReadUserData(uint64_t lba, uint8_t* out) const {
-  const DiscTrack* track = TrackAt(lba);
-  const Span* span = SpanAt(lba);
-  if (track == nullptr || span == nullptr) return SectorResult::OutOfRange;
-  uint32_t offset = 0;
-  switch (track->kind) {
-    case SectorKind::Audio: return SectorResult::IllegalMode;
-    case SectorKind::Mode1Cooked: offset = 0; break;
-    case SectorKind::Mode1Raw: offset = kMode1UserDataOffset; break;
-    case SectorKind::Mode2Raw: offset = kMode2Form1UserDataOffset; break;
+DiscImage::Run DiscImage::ReadUserData(uint64_t lba, uint32_t count, uint8_t* out) const {
+  return ReadSectors(lba, count, false, out);
+}
+
+DiscImage::Run DiscImage::ReadRawSectors(uint64_t lba, uint32_t count, uint8_t* out) const {
+  return ReadSectors(lba, count, true, out);
+}
+
+DiscImage::Run DiscImage::ReadSectors(uint64_t lba, uint32_t count, bool raw, uint8_t* out) const {
+  const size_t outSize = raw ? kRawSectorSize : kUserDataSize;
+  Run run;
+  while (run.sectors < count) {
+    const uint64_t at = lba + run.sectors;
+    const DiscTrack* track = TrackAt(at);
+    const Span* span = SpanAt(at);
+    if (track == nullptr || span == nullptr) {
+      run.stop = SectorResult::OutOfRange;
+      break;
+    }
+    if (!raw && track->kind == SectorKind::Audio) {
+      run.stop = SectorResult::IllegalMode;
+      break;
+    }
+    const uint64_t end = std::min(TrackEnd(*track), span->firstLba + span->sectorCount);
+    const auto together = static_cast<uint32_t>(std::min<uint64_t>(count - run.sectors, end - at));
+    const uint32_t read = ReadFromSpan(*track, *span, at, together, raw, out + run.sectors * outSize);
+    run.sectors += read;
+    if (read < together) {
+      run.stop = SectorResult::Unreadable;
+      break;
+    }
   }
-  return ReadSectorBytes(*span, lba, offset, kUserDataSize, out);
+  return run;
 }
 
-SectorResult DiscImage::ReadRawSector(uint64_t lba, uint8_t* out) const {
-  const DiscTrack* track = TrackAt(lba);
-  const Span* span = SpanAt(lba);
-  if (track == nullptr || span == nullptr) return SectorResult::OutOfRange;
-  if (span->sectorSize == kRawSectorSize) return ReadSectorBytes(*span, lba, 0, kRawSectorSize, out);
-  uint8_t user[kUserDataSize];
-  SectorResult result = ReadSectorBytes(*span, lba, 0, kUserDataSize, user);
-  if (result != SectorResult::Ok) return result;
-  BuildMode1Sector(static_cast<uint32_t>(lba), user, out);
-  return SectorResult::Ok;
+uint32_t DiscImage::ReadFromSpan(const DiscTrack& track, const Span& span, uint64_t lba, uint32_t count, bool raw,
+                                 uint8_t* out) const {
+  const uint64_t first = lba - span.firstLba;
+  const uint64_t readable = span.readable.ReadablePrefix(first * span.sectorSize, uint64_t{count} * span.sectorSize);
+  count = static_cast<uint32_t>(readable / span.sectorSize);
+  const size_t outSize = raw ? kRawSectorSize : kUserDataSize;
+  if (span.sectorSize == outSize) return ReadFileSectors(span, first, count, out);
+
+  // The file holds the other kind of sector: read a block, then take or make each.
+  constexpr uint32_t kBlockSectors = 64;
+  const size_t userOffset = track.kind == SectorKind::Mode2Raw ? kMode2Form1UserDataOffset : kMode1UserDataOffset;
+  std::vector<uint8_t> block(size_t{std::min(count, kBlockSectors)} * span.sectorSize);
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t want = std::min(count - done, kBlockSectors);
+    const uint32_t got = ReadFileSectors(span, first + done, want, block.data());
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint8_t* sector = block.data() + size_t{i} * span.sectorSize;
+      uint8_t* target = out + size_t{done + i} * outSize;
+      if (raw) {
+        BuildMode1Sector(static_cast<uint32_t>(lba + done + i), sector, target);
+      } else {
+        std::memcpy(target, sector + userOffset, kUserDataSize);
+      }
+    }
+    done += got;
+    if (got < want) break;
+  }
+  return done;
+}
+
+uint32_t DiscImage::ReadFileSectors(const Span& span, uint64_t first, uint32_t count, uint8_t* out) {
+  const uint64_t offset = first * span.sectorSize;
+  if (span.file.ReadAt(offset, out, size_t{count} * span.sectorSize)) return count;
+  // Find the sector the file could not give.
+  uint32_t read = 0;
+  while (read < count && span.file.ReadAt(offset + uint64_t{read} * span.sectorSize,
+                                          out + size_t{read} * span.sectorSize, span.sectorSize)) {
+    ++read;
+  }
+  return read;
 }
 
 }  // namespace platform::emulated

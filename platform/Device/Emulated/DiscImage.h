@@ -59,12 +59,22 @@ class DiscImage {
   // The track owning an LBA (the one whose firstSector is the last not above it).
   const DiscTrack* TrackAt(uint64_t lba) const;
 
-  // 2048 bytes of user data: for MODE1 bytes 16-2063 of the raw sector, for MODE2
-  // bytes 24-2071. Audio sectors give IllegalMode.
-  SectorResult ReadUserData(uint64_t lba, uint8_t* out) const;
-  // The 2352-byte raw sector: as stored in a .bin; made from the user data (with EDC
-  // and ECC) for a plain image.
-  SectorResult ReadRawSector(uint64_t lba, uint8_t* out) const;
+  // The sector after the last one the track owns.
+  uint64_t TrackEnd(const DiscTrack& track) const;
+
+  // Reads count sectors from lba on into out: 2048 bytes of user data each (for MODE1
+  // bytes 16-2063 of the raw sector, for MODE2 bytes 24-2071), or the 2352-byte raw
+  // sector (as stored in a .bin; made from the user data, with EDC and ECC, for a plain
+  // image). Sectors that lie together in one image file are read with one pread. The
+  // run stops at the first sector that cannot be given: an audio sector asked for user
+  // data (IllegalMode), one past the disc (OutOfRange), or one the mapfile or the file
+  // cannot give (Unreadable); the sectors before it are in out.
+  struct Run {
+    uint32_t sectors = 0;
+    SectorResult stop = SectorResult::Ok;
+  };
+  Run ReadUserData(uint64_t lba, uint32_t count, uint8_t* out) const;
+  Run ReadRawSectors(uint64_t lba, uint32_t count, uint8_t* out) const;
 
  private:
   struct Span {  // one image file, in LBA order
@@ -80,10 +90,13 @@ class DiscImage {
   static int OpenSpan(const std::string& path, uint32_t sectorSize, Span* span, std::string* detail);
 
   const Span* SpanAt(uint64_t lba) const;
-  // Reads length bytes at offset within the sector, after checking the whole sector
-  // against the mapfile.
-  SectorResult ReadSectorBytes(const Span& span, uint64_t lba, uint32_t offset, uint32_t length,
-                               uint8_t* out) const;
+  Run ReadSectors(uint64_t lba, uint32_t count, bool raw, uint8_t* out) const;
+  // Reads count sectors of one track lying in one file, as far as the mapfile and the
+  // file allow; returns how many were read.
+  uint32_t ReadFromSpan(const DiscTrack& track, const Span& span, uint64_t lba, uint32_t count, bool raw,
+                        uint8_t* out) const;
+  // count whole sectors of the file from sector index first; returns how many were read.
+  static uint32_t ReadFileSectors(const Span& span, uint64_t first, uint32_t count, uint8_t* out);
 
   std::vector<Span> spans_;
   std::vector<DiscTrack> tracks_;

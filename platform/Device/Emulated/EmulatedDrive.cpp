@@ -1,6 +1,9 @@
 #include "platform/Device/Emulated/EmulatedDrive.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/Device/Emulated/UnusableImageReport.h"
 #include "platform/Device/StorageDescriptor.h"
@@ -15,7 +18,10 @@ DriveIdentity EmulatedIdentity() { return DriveIdentity{"ORVANE", "Emulated Driv
 }  // namespace
 
 EmulatedDrive::EmulatedDrive(int number, std::unique_ptr<DiscImage> image)
-    : number_(number), image_(std::move(image)), responder_(image_.get(), EmulatedIdentity()) {}
+    : number_(number),
+      image_(std::move(image)),
+      responder_(image_.get(), EmulatedIdentity()),
+      failedReadDelayMs_(FailedReadDelayMs()) {}
 
 int EmulatedDrive::PassThrough(PassThroughRequest& request) {
   if (closed_) return kErrorInvalidHandle;
@@ -24,7 +30,9 @@ int EmulatedDrive::PassThrough(PassThroughRequest& request) {
       request.senseLength > kMaxSenseLength || (needsBuffer && request.data == nullptr)) {
     return kErrorInvalidParameter;
   }
-  responder_.Execute(request);
+  if (responder_.Execute(request) == CommandEnd::kUnreadableSector && failedReadDelayMs_ > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(failedReadDelayMs_));
+  }
   return kErrorSuccess;
 }
 
@@ -63,6 +71,15 @@ int EmulatedDrive::Close() {
   responder_ = MmcResponder(nullptr, responder_.Identity());
   image_.reset();
   return kErrorSuccess;
+}
+
+uint32_t FailedReadDelayMs() {
+  const char* text = std::getenv("ORVANE_FAILED_READ_MS");
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || text[0] == '-') return 0;
+  return static_cast<uint32_t>(std::min<unsigned long long>(value, EmulatedDrive::kMaxFailedReadDelayMs));
 }
 
 bool MeansNoMedium(const std::string& imageSetting) {

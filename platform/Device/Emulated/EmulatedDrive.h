@@ -5,6 +5,11 @@
 // geometry is refused with 1 (invalid function), so callers fall back as they do on a
 // drive that refuses it; the storage property names vendor "ORVANE", product
 // "Emulated Drive", revision "1.0", bus type SCSI (1).
+//
+// A real drive retries an unreadable sector for seconds before it gives up. So that a
+// slow damaged disc can be tried without one, ORVANE_FAILED_READ_MS (read when the drive
+// is made; 0 to 60000) makes every read command that ends on an unreadable sector take
+// that many milliseconds.
 #pragma once
 
 #include <memory>
@@ -18,6 +23,8 @@ namespace platform::emulated {
 
 class EmulatedDrive : public IDeviceHandle {
  public:
+  static constexpr uint32_t kMaxFailedReadDelayMs = 60000;
+
   // image may be null: a drive without a medium.
   EmulatedDrive(int number, std::unique_ptr<DiscImage> image);
 
@@ -34,7 +41,12 @@ class EmulatedDrive : public IDeviceHandle {
   std::unique_ptr<DiscImage> image_;
   MmcResponder responder_;
   bool closed_ = false;
+  uint32_t failedReadDelayMs_ = 0;
 };
+
+// The delay of ORVANE_FAILED_READ_MS in milliseconds: 0 when unset or not a number,
+// at most EmulatedDrive::kMaxFailedReadDelayMs.
+uint32_t FailedReadDelayMs();
 
 // True when an image setting means "a drive with no disc in it": empty or "none".
 bool MeansNoMedium(const std::string& imageSetting);

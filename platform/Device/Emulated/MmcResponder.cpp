@@ -112,7 +112,7 @@ class MmcResponder::Reply {
 MmcResponder::MmcResponder(const DiscImage* image, DriveIdentity identity)
     : image_(image), identity_(std::move(identity)) {}
 
-void MmcResponder::Execute(PassThroughRequest& request) const {
+CommandEnd MmcResponder::Execute(PassThroughRequest& request) const {
   request.scsiStatus = kScsiStatusGood;
   std::memset(request.sense, 0, sizeof(request.sense));
   Reply reply(request);
@@ -120,20 +120,21 @@ void MmcResponder::Execute(PassThroughRequest& request) const {
   uint8_t opcode = request.cdbLength > 0 ? request.cdb[0] : 0xFF;
   if (request.cdbLength < CdbLengthFor(opcode)) {
     SetCheckCondition(request, kSenseInvalidField);
-    return;
+    return CommandEnd::kDone;
   }
   switch (opcode) {
-    case kOpTestUnitReady:
-      if (!HasMedium()) SetCheckCondition(request, kSenseNoMedium);
-      return;
-    case kOpInquiry: return Inquiry(request, reply);
-    case kOpReadCapacity: return ReadCapacity(request, reply);
     case kOpRead10: return Read10(request, reply);
     case kOpReadCd: return ReadCd(request, reply);
-    case kOpReadToc: return ReadToc(request, reply);
-    case kOpReadTrackInformation: return ReadTrackInformation(request, reply);
-    default: SetCheckCondition(request, kSenseInvalidOpcode); return;
+    case kOpTestUnitReady:
+      if (!HasMedium()) SetCheckCondition(request, kSenseNoMedium);
+      break;
+    case kOpInquiry: Inquiry(request, reply); break;
+    case kOpReadCapacity: ReadCapacity(request, reply); break;
+    case kOpReadToc: ReadToc(request, reply); break;
+    case kOpReadTrackInformation: ReadTrackInformation(request, reply); break;
+    default: SetCheckCondition(request, kSenseInvalidOpcode); break;
   }
+  return CommandEnd::kDone;
 }
 
 void MmcResponder::Inquiry(PassThroughRequest& request, Reply& reply) const {
@@ -165,37 +166,24 @@ void MmcResponder::ReadCapacity(PassThroughRequest& request, Reply& reply) const
   reply.Send(data, sizeof(data));
 }
 
-void MmcResponder::Read10(PassThroughRequest& request, Reply& reply) const {
+CommandEnd MmcResponder::Read10(PassThroughRequest& request, Reply& reply) const {
   if (!HasMedium()) {
     SetCheckCondition(request, kSenseNoMedium);
-    return;
+    return CommandEnd::kDone;
   }
   uint64_t lba = Be32(request.cdb + 2);
   uint32_t count = Be16(request.cdb + 7);
   if (count > 0 && lba + count > image_->SectorCount()) {
     SetCheckCondition(request, kSenseLbaOutOfRange);
-    return;
+    return CommandEnd::kDone;
   }
-  uint8_t partial[kUserDataSize];
-  for (uint32_t i = 0; i < count && reply.Room() > 0; ++i) {
-    uint8_t* place = reply.Place(kUserDataSize);
-    SectorResult result = image_->ReadUserData(lba + i, place ? place : partial);
-    if (result != SectorResult::Ok) {
-      SetCheckCondition(request, SenseFor(result));
-      return;
-    }
-    if (place) {
-      reply.Commit(kUserDataSize);
-    } else {
-      reply.Send(partial, kUserDataSize);
-    }
-  }
+  return SendSectors(request, reply, lba, count, false);
 }
 
-void MmcResponder::ReadCd(PassThroughRequest& request, Reply& reply) const {
+CommandEnd MmcResponder::ReadCd(PassThroughRequest& request, Reply& reply) const {
   if (!HasMedium()) {
     SetCheckCondition(request, kSenseNoMedium);
-    return;
+    return CommandEnd::kDone;
   }
   const uint8_t* cdb = request.cdb;
   unsigned expectedType = (cdb[1] >> 2) & 0x07;
@@ -203,20 +191,20 @@ void MmcResponder::ReadCd(PassThroughRequest& request, Reply& reply) const {
   bool wholeSector = fields == 0xF8;
   if (expectedType > 5 || (fields != 0xF8 && fields != 0x10) || (cdb[10] & 0x07) != 0) {
     SetCheckCondition(request, kSenseInvalidField);
-    return;
+    return CommandEnd::kDone;
   }
   uint64_t lba = Be32(cdb + 2);
   uint32_t count = Be24(cdb + 6);
   if (count > 0 && lba + count > image_->SectorCount()) {
     SetCheckCondition(request, kSenseLbaOutOfRange);
-    return;
+    return CommandEnd::kDone;
   }
-  uint8_t sector[kRawSectorSize];
-  for (uint32_t i = 0; i < count && reply.Room() > 0; ++i) {
-    const DiscTrack* track = image_->TrackAt(lba + i);
+  // Track by track: each has one sector type and one reply length per sector.
+  for (uint32_t done = 0; done < count && reply.Room() > 0;) {
+    const DiscTrack* track = image_->TrackAt(lba + done);
     if (track == nullptr) {
       SetCheckCondition(request, kSenseLbaOutOfRange);
-      return;
+      return CommandEnd::kDone;
     }
     bool audio = track->kind == SectorKind::Audio;
     bool mode2 = track->kind == SectorKind::Mode2Raw;
@@ -224,23 +212,38 @@ void MmcResponder::ReadCd(PassThroughRequest& request, Reply& reply) const {
                        (expectedType == 2 && !audio && !mode2) || (expectedType >= 3 && mode2);
     if (!typeMatches) {
       SetCheckCondition(request, kSenseIllegalModeForTrack);
-      return;
+      return CommandEnd::kDone;
     }
-    size_t length = (wholeSector || audio) ? kRawSectorSize : kUserDataSize;
-    uint8_t* place = reply.Place(length);
-    uint8_t* target = place ? place : sector;
-    SectorResult result = length == kRawSectorSize ? image_->ReadRawSector(lba + i, target)
-                                                   : image_->ReadUserData(lba + i, target);
-    if (result != SectorResult::Ok) {
-      SetCheckCondition(request, SenseFor(result));
-      return;
-    }
-    if (place) {
-      reply.Commit(length);
-    } else {
-      reply.Send(sector, length);
-    }
+    const auto inTrack = static_cast<uint32_t>(std::min<uint64_t>(count - done, image_->TrackEnd(*track) - (lba + done)));
+    const CommandEnd end = SendSectors(request, reply, lba + done, inTrack, wholeSector || audio);
+    if (end != CommandEnd::kDone || reply.Room() == 0) return end;
+    done += inTrack;
   }
+  return CommandEnd::kDone;
+}
+
+CommandEnd MmcResponder::SendSectors(PassThroughRequest& request, Reply& reply, uint64_t lba, uint32_t count,
+                               bool raw) const {
+  const size_t length = raw ? kRawSectorSize : kUserDataSize;
+  // Whole sectors go straight into the caller's buffer; a buffer that ends inside a
+  // sector gets that sector's first bytes.
+  const auto whole = static_cast<uint32_t>(std::min<uint64_t>(count, reply.Room() / length));
+  DiscImage::Run run{};
+  if (whole > 0) {
+    run = raw ? image_->ReadRawSectors(lba, whole, reply.Place(whole * length))
+              : image_->ReadUserData(lba, whole, reply.Place(whole * length));
+    reply.Commit(run.sectors * length);
+  }
+  if (run.stop == SectorResult::Ok && whole < count && reply.Room() > 0) {
+    uint8_t partial[kRawSectorSize];
+    run = raw ? image_->ReadRawSectors(lba + whole, 1, partial) : image_->ReadUserData(lba + whole, 1, partial);
+    if (run.stop == SectorResult::Ok) reply.Send(partial, length);
+  }
+  if (run.stop != SectorResult::Ok) {
+    SetCheckCondition(request, SenseFor(run.stop));
+    return run.stop == SectorResult::Unreadable ? CommandEnd::kUnreadableSector : CommandEnd::kDone;
+  }
+  return CommandEnd::kDone;
 }
 
 void MmcResponder::ReadToc(PassThroughRequest& request, Reply& reply) const {

@@ -36,13 +36,16 @@ struct DriveIdentity {
   std::string revision;  // up to 4
 };
 
+// How a command ended, for what a drive does beyond its reply (a failed read's retries).
+enum class CommandEnd : uint8_t { kDone, kUnreadableSector };
+
 class MmcResponder {
  public:
   // image may be null (no medium); an image of no sectors is also answered as no medium.
   MmcResponder(const DiscImage* image, DriveIdentity identity);
 
   // Answers one command: fills the data buffer, dataTransferred, scsiStatus and sense.
-  void Execute(PassThroughRequest& request) const;
+  CommandEnd Execute(PassThroughRequest& request) const;
 
   const DriveIdentity& Identity() const { return identity_; }
 
@@ -52,10 +55,13 @@ class MmcResponder {
   bool HasMedium() const { return image_ != nullptr && image_->SectorCount() > 0; }
   void Inquiry(PassThroughRequest& request, Reply& reply) const;
   void ReadCapacity(PassThroughRequest& request, Reply& reply) const;
-  void Read10(PassThroughRequest& request, Reply& reply) const;
-  void ReadCd(PassThroughRequest& request, Reply& reply) const;
+  CommandEnd Read10(PassThroughRequest& request, Reply& reply) const;
+  CommandEnd ReadCd(PassThroughRequest& request, Reply& reply) const;
   void ReadToc(PassThroughRequest& request, Reply& reply) const;
   void ReadTrackInformation(PassThroughRequest& request, Reply& reply) const;
+  // Sends count sectors (user data or raw) from lba on, as far as the buffer holds
+  // them; a sector that cannot be given ends the command with its sense.
+  CommandEnd SendSectors(PassThroughRequest& request, Reply& reply, uint64_t lba, uint32_t count, bool raw) const;
 
   const DiscImage* image_;
   DriveIdentity identity_;

@@ -61,8 +61,9 @@ TEST(CdVolume, ReadsInPiecesOf32Sectors) {
   EXPECT_EQ(buffer, scripted::SectorBytes(0, 70, false));
 }
 
-// A damaged middle piece: its readable sectors survive, only the failing ones are zero.
-TEST(CdVolume, AFailedPieceIsReadAgainSectorBySector) {
+// A damaged middle piece is trimmed: read forward from its start to the first failure,
+// then backward from its end to the next; only the sectors between are zeros.
+TEST(CdVolume, AFailedPieceIsTrimmedFromBothEdges) {
   for (bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "raw" : "user data");
     Machine machine;
@@ -77,22 +78,18 @@ TEST(CdVolume, AFailedPieceIsReadAgainSectorBySector) {
     std::vector<uint8_t> buffer(70 * size, 0x77);
     int result = raw ? volume.ReadRawSectors(0, buffer.data(), 70) : volume.ReadSectors(0, buffer.data(), 70);
     EXPECT_EQ(result, 0);
-
     std::vector<uint8_t> expected = scripted::SectorBytes(0, 70, raw);
     std::fill(expected.begin() + 40 * size, expected.begin() + 42 * size, 0);
     EXPECT_EQ(buffer, expected);
 
-    // The failed piece is read again sector by sector before the last piece.
-    auto reads = ReadsSent(machine, raw ? 0xBE : 0x28);
-    ASSERT_EQ(reads.size(), 3u + 32u);
-    EXPECT_EQ(reads[1].lba, 32u);
-    EXPECT_EQ(reads[1].count, 32u);
-    for (uint32_t s = 0; s < 32; ++s) {
-      EXPECT_EQ(reads[2 + s].lba, 32 + s);
-      EXPECT_EQ(reads[2 + s].count, 1u);
-    }
-    EXPECT_EQ(reads[34].lba, 64u);
-    EXPECT_EQ(reads[34].count, 6u);
+    // The piece 32-63, then 32-40 forward, then 63 down to 41, then the last piece.
+    std::vector<std::pair<uint32_t, uint32_t>> sent, expectedSent{{0, 32}, {32, 32}};
+    for (const Read& read : ReadsSent(machine, raw ? 0xBE : 0x28)) sent.emplace_back(read.lba, read.count);
+    for (uint32_t s = 32; s <= 40; ++s) expectedSent.emplace_back(s, 1);
+    for (uint32_t s = 63; s >= 41; --s) expectedSent.emplace_back(s, 1);
+    expectedSent.emplace_back(64, 6);
+    EXPECT_EQ(sent, expectedSent);
+    EXPECT_EQ(volume.GetReadCounts().failed, 3u);
   }
 }
 

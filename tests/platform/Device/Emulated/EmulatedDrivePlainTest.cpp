@@ -2,6 +2,8 @@
 // back, byte for byte, and the sense data of the failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -316,3 +318,48 @@ TEST(EmulatedDriveOpen, EmptyImageIsADriveWithoutMedium) {
 }
 
 }  // namespace
+
+namespace {
+
+// ORVANE_FAILED_READ_MS while the object lives.
+class FailedReadDelay {
+ public:
+  explicit FailedReadDelay(const char* value) { setenv("ORVANE_FAILED_READ_MS", value, 1); }
+  ~FailedReadDelay() { unsetenv("ORVANE_FAILED_READ_MS"); }
+};
+
+}  // namespace
+
+// A read that meets an unreadable sector hands over the sectors before it, fails with
+// a medium error, and takes as long as a drive's retries are set to take.
+TEST_F(PlainImageDrive, AFailedReadGivesWhatCameBeforeItAndTakesTheSetDelay) {
+  testsupport::WriteWholeFile(path_.string() + ".map", testsupport::DdrescueMapText(image_.size(), {{10, 2}}));
+  FailedReadDelay delay("120");
+  auto drive = Open();
+  const auto start = std::chrono::steady_clock::now();
+  CommandAnswer a = Read10(*drive, 4, 16);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(a.status, 2);
+  EXPECT_EQ(a.Sense(), kUnrecoveredRead);
+  EXPECT_EQ(a.data, Sectors(4, 6));
+  EXPECT_GE(took, std::chrono::milliseconds(120));
+  // A read that stays clear of the area, and a raw read up to it.
+  EXPECT_EQ(Read10(*drive, 12, 20).data, Sectors(12, 20));
+  CommandAnswer raw = Send(*drive, {0xBE, 0, 0, 0, 0, 8, 0, 0, 4, 0xF8, 0, 0}, 4 * 2352);
+  EXPECT_EQ(raw.Sense(), kUnrecoveredRead);
+  ASSERT_EQ(raw.data.size(), 2u * 2352);
+  EXPECT_EQ(std::vector<uint8_t>(raw.data.begin() + 2352 + 16, raw.data.begin() + 2352 + 16 + 2048), Sectors(9, 1));
+}
+
+TEST(EmulatedDriveDelay, TheSettingIsReadAsWholeMillisecondsWithinItsRange) {
+  const struct {
+    const char* value;
+    uint32_t ms;
+  } cases[] = {{"", 0}, {"0", 0}, {"250", 250}, {"-5", 0}, {"12ms", 0}, {"999999999999", 60000}, {"60000", 60000}};
+  for (const auto& c : cases) {
+    FailedReadDelay delay(c.value);
+    EXPECT_EQ(platform::emulated::FailedReadDelayMs(), c.ms) << c.value;
+  }
+  unsetenv("ORVANE_FAILED_READ_MS");
+  EXPECT_EQ(platform::emulated::FailedReadDelayMs(), 0u);
+}

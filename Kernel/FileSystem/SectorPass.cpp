@@ -1,0 +1,85 @@
+#include "Kernel/FileSystem/SectorPass.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "Kernel/Base/Trace.h"
+#include "Kernel/Device/DeviceTypes.h"
+#include "Kernel/Device/VolumeGeometry.h"
+#include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/Volume/VolumeIO.h"
+
+namespace kernel {
+
+namespace {
+
+// A sector larger than this is not a device this program reads.
+constexpr u32 kMaxSectorBytes = 65536;
+
+}  // namespace
+
+u32 ChunkSectorsFor(IVolumeIO* volume) {
+  int deviceType = 0;
+  if (!volume || volume->GetDeviceType(&deviceType) != 0) deviceType = 0;
+  return deviceType == kDeviceTypeOptical ? kOpticalChunkSectors : kOtherChunkSectors;
+}
+
+void BeginSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers) {
+  for (IFileSystem* reader : readers) reader->SetVolume(volume);
+  for (IFileSystem* reader : readers) reader->Begin_ScanFS();
+}
+
+SectorPassOutcome RunSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers, u64 totalSectors,
+                                u32 chunkSectors, u8* buffer, ISectorPassHooks* hooks) {
+  ISectorPassHooks none;
+  ISectorPassHooks& hook = hooks ? *hooks : none;
+  SectorPassOutcome outcome;
+  for (u64 position = 0; position < totalSectors;) {
+    hook.BeforeChunk();
+    if (hook.IsStopRequested()) {
+      outcome.stopped = true;
+      break;
+    }
+    const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, totalSectors - position));
+    if (volume->ReadSectors(position, buffer, count) != 0) {
+      TracePrint("CScanningDevice::pVolumeIO->ReadSectors failed!\n");
+      ++outcome.chunksSkipped;
+    } else {
+      for (IFileSystem* reader : readers) reader->ScanSectors(&outcome.stats, position, buffer, count);
+      ++outcome.chunksScanned;
+      hook.ChunkScanned(outcome.stats, position, count);
+    }
+    hook.AfterChunk(position);
+    position += count;
+  }
+  return outcome;
+}
+
+void EndSectorPass(const std::vector<IFileSystem*>& readers, IProgress* sink) {
+  for (IFileSystem* reader : readers) {
+    reader->SetProgress(sink);
+    TracePrint("CScanningDevice::End_ScanFS\n");
+    reader->End_ScanFS();
+    reader->SetProgress(nullptr);
+  }
+}
+
+SectorPassOutcome ScanWholeMedium(IVolumeIO* volume, const std::vector<IFileSystem*>& readers,
+                                  ISectorPassHooks* hooks, u32 chunkSectors) {
+  VolumeGeometry geometry{};
+  if (!volume || volume->GetGeometry(&geometry) != 0 || geometry.bytesPerSector == 0 ||
+      geometry.bytesPerSector > kMaxSectorBytes) {
+    return {};
+  }
+  if (chunkSectors == 0) chunkSectors = ChunkSectorsFor(volume);
+  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[size_t{chunkSectors} * geometry.bytesPerSector]);
+  if (!buffer) return {};
+  BeginSectorPass(volume, readers);
+  SectorPassOutcome outcome =
+      RunSectorPass(volume, readers, geometry.totalSectors, chunkSectors, buffer.get(), hooks);
+  EndSectorPass(readers, nullptr);
+  return outcome;
+}
+
+}  // namespace kernel

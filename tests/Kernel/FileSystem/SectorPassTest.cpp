@@ -1,0 +1,134 @@
+// The Full Scan sector pass: chunking, a chunk the volume refuses, the hooks' order and
+// a stop, over a volume of numbered sectors and a reader that records what it is given.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/FileSystem/SectorPass.h"
+#include "Kernel/support/FakeVolumeBase.h"
+
+namespace {
+
+// Sector n holds the byte n & 0xFF; reads starting at a sector of failAt fail.
+class NumberedVolume final : public testsupport::FakeVolumeBase {
+ public:
+  explicit NumberedVolume(u64 sectors, int deviceType = kDeviceTypeOptical)
+      : FakeVolumeBase("N:", "Numbered"), m_nSectors(sectors), m_nDeviceType(deviceType) {}
+  u64 SectorCount() const override { return m_nSectors; }
+  int GetDeviceType(int* out) override {
+    *out = m_nDeviceType;
+    return 0;
+  }
+  int ReadSectors(u64 first, void* buffer, u32 count) noexcept override {
+    if (failAt.count(first)) return 1117;
+    for (u32 i = 0; i < count; ++i) std::memset(static_cast<u8*>(buffer) + size_t{i} * kSectorBytes, int(first + i), kSectorBytes);
+    return 0;
+  }
+  std::set<u64> failAt;
+
+ private:
+  u64 m_nSectors;
+  int m_nDeviceType;
+};
+
+class RecordingReader : public IFileSystem {
+ public:
+  std::vector<std::string> events;
+  int Load(IDataStream*) override { return 1; }
+  int Save(IDataStream*) override { return 1; }
+  void SetVolume(IVolumeIO* volume) override {
+    m_pVolume = volume;
+    events.push_back("volume");
+  }
+  IVolumeIO* GetVolume() override { return m_pVolume; }
+  int Begin_ScanFS() override {
+    events.push_back("begin");
+    return 0;
+  }
+  int ScanSectors(ScanStats* stats, u64 first, const u8* data, u32 count) override {
+    bool right = true;
+    for (u32 i = 0; i < count; ++i) right &= data[size_t{i} * 2048] == u8(first + i);
+    events.push_back(std::to_string(first) + "+" + std::to_string(count) + (right ? "" : " wrong"));
+    ++stats->counts[kStatIsoRecords];
+    return 0;
+  }
+  int End_ScanFS() override {
+    events.push_back("end");
+    return 0;
+  }
+  int GetFsCount(int* count) override {
+    *count = 0;
+    return 1;
+  }
+  int BuildFileList(int) override { return 0; }
+  int BuildTree(KFileTree*) override { return 87; }
+  int RecoverFile(FileNode*, std::string*) override { return 87; }
+  IFileStream* OpenFile(FileNode*) override { return nullptr; }
+
+ private:
+  IVolumeIO* m_pVolume = nullptr;
+};
+
+TEST(SectorPass, ReadsTheMediumInChunksAndSkipsWhatCannotBeRead) {
+  NumberedVolume volume(37);
+  volume.failAt = {16};
+  RecordingReader reader;
+  const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&volume, {&reader});
+  EXPECT_EQ(reader.events, (std::vector<std::string>{"volume", "begin", "0+16", "32+5", "end"}));
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_EQ(outcome.chunksScanned, 2u);
+  EXPECT_EQ(outcome.chunksSkipped, 1u);
+  EXPECT_EQ(outcome.stats.counts[kStatIsoRecords], 2u);
+}
+
+TEST(SectorPass, ChunksAre16SectorsOnAnOpticalDriveElse512) {
+  NumberedVolume optical(20), other(600, 7);
+  EXPECT_EQ(kernel::ChunkSectorsFor(&optical), 16u);
+  EXPECT_EQ(kernel::ChunkSectorsFor(&other), 512u);
+  EXPECT_EQ(kernel::ChunkSectorsFor(nullptr), 512u);
+  RecordingReader reader;
+  kernel::ScanWholeMedium(&other, {&reader});
+  EXPECT_EQ(reader.events, (std::vector<std::string>{"volume", "begin", "0+512", "512+88", "end"}));
+}
+
+TEST(SectorPass, NothingStartsWithoutAGeometry) {
+  NumberedVolume volume(20);
+  volume.geometryResult = 1;
+  RecordingReader reader;
+  EXPECT_EQ(kernel::ScanWholeMedium(&volume, {&reader}).chunksScanned, 0u);
+  EXPECT_TRUE(reader.events.empty());
+}
+
+// The hooks come in their order around each chunk; a stop asked for ends the pass
+// before the next chunk is read, and the readers still finish.
+TEST(SectorPass, HooksSurroundEveryChunkAndAStopEndsThePass) {
+  struct Hooks : kernel::ISectorPassHooks {
+    std::vector<std::string> events;
+    size_t stopAfterChunks = 0;
+    size_t chunks = 0;
+    void BeforeChunk() override { events.push_back("before"); }
+    bool IsStopRequested() override { return chunks == stopAfterChunks; }
+    void ChunkScanned(const ScanStats&, u64 position, u32 count) override {
+      events.push_back("scanned " + std::to_string(position) + "+" + std::to_string(count));
+    }
+    void AfterChunk(u64 position) override {
+      ++chunks;
+      events.push_back("after " + std::to_string(position));
+    }
+  } hooks;
+  hooks.stopAfterChunks = 2;
+  NumberedVolume volume(100);
+  volume.failAt = {0};
+  RecordingReader reader;
+  const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&volume, {&reader}, &hooks);
+  EXPECT_EQ(hooks.events, (std::vector<std::string>{"before", "after 0", "before", "scanned 16+16", "after 16",
+                                                     "before"}));
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(reader.events.back(), "end");
+}
+
+}  // namespace

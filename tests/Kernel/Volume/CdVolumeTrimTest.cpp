@@ -1,0 +1,168 @@
+// The volume over the emulated drive with a ddrescue mapfile: how much a damaged area
+// costs in failed reads, what reaches the caller, and a stop asked between two reads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kernel/DeviceManager/DeviceList.h"
+#include "Kernel/Engine/EngineObjects.h"
+#include "Kernel/Volume/BetweenReads.h"
+#include "Kernel/Volume/CdVolume.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::BadSectors;
+
+constexpr u32 kSectors = 128;
+constexpr size_t kUser = 2048;
+constexpr size_t kRaw = 2352;
+
+// A plain image of kSectors in drive 0, with the given sectors unreadable.
+class DamagedDisc {
+ public:
+  explicit DamagedDisc(const std::vector<BadSectors>& bad) {
+    image = testsupport::PatternBytes(kSectors * kUser, 7);
+    const auto path = m_Scratch / "damaged.iso";
+    testsupport::WriteWholeFile(path, image);
+    testsupport::WriteWholeFile(path.string() + ".map", testsupport::DdrescueMapText(image.size(), bad));
+    setenv("ORVANE_CDROM0", path.c_str(), 1);
+    DeviceRecord record;
+    DeviceRegion region{};
+    region.deviceType = kDeviceTypeOptical;
+    region.sectorCount = kSectors;
+    record.regions.push_back(region);
+    record.sectorCount = kSectors;
+    opened = volume.Open(&record, 0) == 1;
+  }
+  ~DamagedDisc() { unsetenv("ORVANE_CDROM0"); }
+
+  // The image's user data of sectors [first, first + count) with the lost ones zeroed.
+  std::vector<u8> Expected(u32 first, u32 count, const std::vector<BadSectors>& lost) const {
+    std::vector<u8> bytes(image.begin() + first * kUser, image.begin() + (first + count) * kUser);
+    for (const BadSectors& run : lost) {
+      std::fill(bytes.begin() + (run.first - first) * kUser, bytes.begin() + (run.first - first + run.count) * kUser, 0);
+    }
+    return bytes;
+  }
+
+  testsupport::ScratchDir m_Scratch;
+  std::vector<u8> image;
+  KCdVolume volume;
+  bool opened = false;
+};
+
+// Answers "stopped" from the given call on, counting the calls.
+class StopAfter : public IBetweenReads {
+ public:
+  explicit StopAfter(int calls) : m_nStopAt(calls) {}
+  int BeforeDeviceRead() override { return ++calls > m_nStopAt ? 1 : 0; }
+  int calls = 0;
+
+ private:
+  int m_nStopAt;
+};
+
+TEST(CdVolumeTrim, ADamagedAreaCostsWhatTrimmingItCosts) {
+  struct Case {
+    const char* what;
+    std::vector<BadSectors> bad;
+    u32 first, count;
+    u64 failedReads;
+    std::vector<BadSectors> lost;  // zeros in what the caller gets
+  } cases[] = {
+      {"wholly unreadable piece", {{32, 32}}, 32, 32, 3, {{32, 32}}},
+      {"wholly unreadable chunk of 16", {{16, 48}}, 16, 16, 3, {{16, 16}}},
+      {"one bad sector in the middle", {{45, 1}}, 32, 32, 2, {{45, 1}}},
+      {"bad first sector", {{32, 1}}, 32, 32, 2, {{32, 1}}},
+      {"bad last sector", {{63, 1}}, 32, 32, 2, {{63, 1}}},
+      {"two bad spots: what lies between is given up", {{36, 2}, {50, 3}}, 32, 32, 3, {{36, 17}}},
+      {"a bad area across two pieces", {{56, 16}}, 32, 64, 6, {{56, 16}}},
+      {"a single sector", {{70, 1}}, 70, 1, 1, {{70, 1}}},
+      {"nothing bad", {{100, 1}}, 0, 96, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DamagedDisc disc(c.bad);
+    ASSERT_TRUE(disc.opened);
+    std::vector<u8> buffer(c.count * kUser, 0x77);
+    ASSERT_EQ(disc.volume.ReadSectors(c.first, buffer.data(), c.count), 0);
+    EXPECT_EQ(disc.volume.GetReadCounts().failed, c.failedReads);
+    EXPECT_EQ(buffer, disc.Expected(c.first, c.count, c.lost));
+
+    // Raw reads follow the same rule; the user data sits at byte 16 of each raw sector.
+    const u64 failedBefore = disc.volume.GetReadCounts().failed;
+    std::vector<u8> raw(c.count * kRaw, 0x77);
+    ASSERT_EQ(disc.volume.ReadRawSectors(c.first, raw.data(), c.count), 0);
+    EXPECT_EQ(disc.volume.GetReadCounts().failed - failedBefore, c.failedReads);
+    std::vector<u8> user;
+    for (u32 s = 0; s < c.count; ++s) {
+      const u8* sector = raw.data() + s * kRaw;
+      bool lost = false;
+      for (const BadSectors& run : c.lost) lost |= c.first + s >= run.first && c.first + s < run.first + run.count;
+      if (lost) {
+        EXPECT_EQ(std::vector<u8>(sector, sector + kRaw), std::vector<u8>(kRaw, 0)) << "sector " << c.first + s;
+        user.insert(user.end(), kUser, 0);
+      } else {
+        user.insert(user.end(), sector + 16, sector + 16 + kUser);
+      }
+    }
+    EXPECT_EQ(user, disc.Expected(c.first, c.count, c.lost));
+  }
+}
+
+// The window is asked before every read; once it says stop, nothing more is read: the
+// good sectors already trimmed stay, and the rest of the request is zeros.
+TEST(CdVolumeTrim, AStopBetweenTwoReadsEndsTheRequestAtOnce) {
+  struct Case {
+    const char* what;
+    int readsAllowed;
+    u64 goodReads, failedReads;
+    std::vector<BadSectors> lost;  // of 32-95, zeros in what the caller gets
+  } cases[] = {
+      {"before the first read", 0, 0, 0, {{32, 64}}},
+      {"after the failed piece", 1, 0, 1, {{32, 64}}},
+      {"while trimming forward", 4, 3, 1, {{35, 61}}},
+      {"while trimming backward", 9, 7, 2, {{37, 25}, {64, 32}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Sectors 37-60 are bad: trimming reads 32-37 forward, then 63 down to 60; the
+    // second piece, 64-95, would read well.
+    DamagedDisc disc({{37, 24}});
+    ASSERT_TRUE(disc.opened);
+    StopAfter window(c.readsAllowed);
+    std::vector<u8> buffer(64 * kUser, 0x77);
+    {
+      KBetweenReadsScope scope(&window);
+      ASSERT_EQ(disc.volume.ReadSectors(32, buffer.data(), 64), 0);
+    }
+    EXPECT_EQ(disc.volume.GetReadCounts().good, c.goodReads);
+    EXPECT_EQ(disc.volume.GetReadCounts().failed, c.failedReads);
+    EXPECT_EQ(buffer, disc.Expected(32, 64, c.lost));
+  }
+}
+
+TEST(CdVolumeTrim, ScopesNestAndOutsideThemNothingIsAsked) {
+  DamagedDisc disc({});
+  ASSERT_TRUE(disc.opened);
+  StopAfter outer(1000), inner(1000);
+  std::vector<u8> buffer(40 * kUser);
+  {
+    KBetweenReadsScope first(&outer);
+    {
+      KBetweenReadsScope second(&inner);
+      disc.volume.ReadSectors(0, buffer.data(), 40);
+    }
+    disc.volume.ReadSectors(0, buffer.data(), 1);
+  }
+  disc.volume.ReadSectors(0, buffer.data(), 1);
+  EXPECT_EQ(inner.calls, 2);
+  EXPECT_EQ(outer.calls, 1);
+  EXPECT_EQ(disc.volume.GetReadCounts().good, 4u);
+}
+
+}  // namespace
