@@ -16,7 +16,7 @@ mkdir -p "$work"
 for target in CueSheetFuzz DdrescueMapFuzz IsoSectorFuzz IsoImageFuzz NodeTableFuzz IsoStateFuzz \
               DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz UdfImageFuzz FatImageFuzz \
               ReaderStateFuzz DeepScanNamingFuzz SgIoFuzz CueFileFuzz ScanResultFuzz \
-              CameraRawJpegFuzz; do
+              CameraRawJpegFuzz RtfPlainTextFuzz FileMaskFuzz DeepScanPassFuzz DiscObjectFuzz; do
   mkdir -p "$out/$target"
 done
 cp -r "$here/seeds/." "$out/"
@@ -131,5 +131,35 @@ if have exiftool && have convert; then
   bash "$fixtures/make_raw_preview_samples.sh" "$work/camera_raw" >/dev/null 2>&1 &&
     cp "$work/camera_raw/tiff_raw_le.raw" "$work/camera_raw/tiff_raw_be.raw" "$out/CameraRawJpegFuzz/"
 fi
+
+# Media for the Deep Scan pass: each of the shared engines' samples (compound
+# documents, TIFF and camera raws, Office and OpenDocument archives, ASF) on a medium
+# of its own, and a few media holding several files, each from a sector start.
+medium() { python3 "$here/make_medium_seeds.py" "$@"; }
+engine="$fixtures/engine_samples"
+deep="$out/DeepScanPassFuzz"
+medium deep "$deep" "$engine"/*
+medium deep-group "$deep" tiff "$engine"/*.tif "$engine"/*.cr2 "$engine"/*.nef "$engine"/*.orf "$engine"/*.pef
+medium deep-group "$deep" documents "$engine"/note.doc "$engine"/sheet.xls "$engine"/report.docx "$engine"/letter.odt
+streaming=("$out/RecognisersFuzz"/*)
+medium deep-group "$deep" streaming "${streaming[@]:0:12}"
+
+# Discs for the disc object: a data track of each file system (the ISO9660 one with
+# engine samples after it, for the Deep Scan), audio tracks (some cut short by
+# unreadable raw sectors, one written with a cancel), a table that claims more tracks
+# than it has, and one track the volume cannot describe.
+disc="$out/DiscObjectFuzz"
+some=("$engine"/note.doc "$engine"/single_strip.tif "$engine"/report.docx "$engine"/letter.odt "$engine"/tone.wma)
+[ -f "$work/iso.iso" ] && medium disc "$disc/iso" --image "$work/iso.iso" --options 3 --files "${some[@]}"
+[ -f "$work/joliet.iso" ] && medium disc "$disc/audio-then-data" --audio 0:20 --image "$work/joliet.iso" --data 40 \
+  --options 3
+[ -f "$work/rockridge.iso" ] && medium disc "$disc/claims-more" --audio 0:12 --image "$work/rockridge.iso" \
+  --data 30 --claim 120 --unknown 0 --options 4
+medium disc "$disc/audio-unreadable" --audio 0:40 --audio 40:7 --raw-readable 20 --options 1 \
+  --files "${some[@]}"
+medium disc "$disc/audio-cancelled" --audio 0:40 --cancel 2 --options 1 --files "${some[@]}"
+[ -f "$work/udf1.img" ] && medium disc "$disc/udf" --image "$work/udf1.img" --options 3
+[ -f "$work/mkudffs.img" ] && medium disc "$disc/mkudffs" --image "$work/mkudffs.img"
+[ -f "$work/fat12.img" ] && medium disc "$disc/fat12" --image "$work/fat12.img" --options 2
 
 rm -rf "$work"
