@@ -44,14 +44,17 @@ class LeftOutTypes {
   bool m_bActive;
 };
 
-void CheckFoundFiles(KRawFileSystem& reader, u64 sectors) {
+// A pass that ran (the pass starts only when the geometry states a sector size) has
+// finished the reader, and it says whether it found anything.
+void CheckFoundFiles(KRawFileSystem& reader, u64 sectors, bool passRan) {
   KFileNodeTable& table = reader.GetNodeTable();
   for (int i = 0; i < table.GetCount(); ++i) {
     const FileNode* node = table.GetAt(i);
     if (node->id >= KRawFileSystem::kFirstHitNodeId && node->timeOrStart >= sectors) std::abort();
   }
   int count = -1;
-  if (!reader.GetFsCount(&count) || count != (reader.GetDescription().fileCount > 0 ? 1 : 0)) std::abort();
+  const bool finished = reader.GetFsCount(&count) != 0;
+  if (finished != passRan || (finished && count != (reader.GetDescription().fileCount > 0 ? 1 : 0))) std::abort();
 }
 
 void SaveAndLoad(KRawFileSystem& reader, fuzzing::TrackVolume& volume) {
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KRawFileSystem reader;
   reader.SetVolume(&volume);
   kernel::ScanWholeMedium(&volume, {&reader}, nullptr, options & 0x0F);
-  CheckFoundFiles(reader, volume.SectorCount());
+  CheckFoundFiles(reader, volume.SectorCount(), volume.statedBytesPerSector != 0);
   FsInfo info{};
   reader.GetFsInfo(0, &info);
   reader.BuildFileList(0);

@@ -73,7 +73,11 @@ SectorPassOutcome ScanWholeMedium(IVolumeIO* volume, const std::vector<IFileSyst
     return {};
   }
   if (chunkSectors == 0) chunkSectors = ChunkSectorsFor(volume);
-  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[size_t{chunkSectors} * geometry.bytesPerSector]);
+  // A read delivers 2048-byte sectors whatever sector size the geometry states (a
+  // volume states 512 for any drive that does not say 2048), so the buffer holds a
+  // chunk of those at least.
+  const size_t sectorBytes = std::max<u32>(geometry.bytesPerSector, kRawVolumeSectorBytes);
+  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[size_t{chunkSectors} * sectorBytes]);
   if (!buffer) return {};
   BeginSectorPass(volume, readers);
   SectorPassOutcome outcome =

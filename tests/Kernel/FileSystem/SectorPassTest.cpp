@@ -95,6 +95,21 @@ TEST(SectorPass, ChunksAre16SectorsOnAnOpticalDriveElse512) {
   EXPECT_EQ(reader.events, (std::vector<std::string>{"volume", "begin", "0+512", "512+88", "end"}));
 }
 
+// A volume states 512-byte sectors for a drive that does not say 2048, yet its reads
+// still deliver 2048-byte sectors: every chunk reaches the readers whole (the
+// sanitized build also catches a read past the chunk buffer).
+TEST(SectorPass, ReadsWholeSectorsWhateverSizeTheGeometryStates) {
+  for (const int deviceType : {kDeviceTypeOptical, 7}) {
+    NumberedVolume volume(600, deviceType);
+    volume.geometryBytesPerSector = 512;
+    RecordingReader reader;
+    const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&volume, {&reader});
+    EXPECT_EQ(outcome.chunksScanned, deviceType == kDeviceTypeOptical ? 38u : 2u);
+    for (const std::string& event : reader.events) EXPECT_EQ(event.find("wrong"), std::string::npos) << event;
+    EXPECT_EQ(reader.events.back(), "end");
+  }
+}
+
 TEST(SectorPass, NothingStartsWithoutAGeometry) {
   NumberedVolume volume(20);
   volume.geometryResult = 1;
