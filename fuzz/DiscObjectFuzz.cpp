@@ -8,7 +8,9 @@
 //   u8   options   bits 0-1: Quick Scan and Full Scan (0), Quick Scan only (1), Full
 //                  Scan only (2), both and the state saved and loaded (3); bit 2: the
 //                  drive has no name and no description; bit 3: a description longer
-//                  than a record's name can hold, in two-byte characters
+//                  than a record's name can hold, in two-byte characters; bits 4-5:
+//                  the sector size the geometry states, 2048, 512, 2352 or 0 (reads
+//                  give 2048-byte sectors whatever it says)
 //   u8   the track count the volume answers (the disc object keeps 99 at most)
 //   u8   cancel while writing a track at the n-th check (0: never); also where a
 //        saved state's stream fills up, in 256ths of the state's size
@@ -57,6 +59,7 @@ constexpr i64 kMaxWrittenTrackSectors = 48;
 constexpr int kMaxWrittenTracks = 3;
 constexpr int kOpens = 8;
 constexpr u32 kReadBytes = 4096;
+constexpr u32 kStatedSectorSizes[] = {2048, 512, 2352, 0};
 
 u16 Le16(const uint8_t* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
 
@@ -216,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   volume.trackCount = claimedTracks;
   volume.rawUnreadableFrom = rawReadable;
   if (options & 4) volume.name = volume.description = "";
+  volume.statedBytesPerSector = kStatedSectorSizes[(options >> 4) & 3];
   if (options & 8) {
     for (size_t i = 0; i < KCdDiscFileSystem::kMaxTitleLength; ++i) volume.description += "\xC3\xA9";
   }
