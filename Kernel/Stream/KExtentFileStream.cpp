@@ -73,7 +73,10 @@ int KExtentFileStream::Read(void* buffer, u64 length, u64* done) {
       // the end of the medium when the file ends in its last sector, and the volume
       // answers such a read with zeros for every sector of it.
       const u64 sectors = (at.byteOffset + piece + bytesPerSector - 1) / bytesPerSector;
-      std::unique_ptr<u8[]> block(new (std::nothrow) u8[sectors * bytesPerSector]);
+      // The optical volume states 512-byte sectors for a drive that does not say 2048
+      // but its reads still deliver 2048-byte ones: the block holds those at least.
+      const u64 readBytes = sectors * std::max<u64>(bytesPerSector, kRawVolumeSectorBytes);
+      std::unique_ptr<u8[]> block(new (std::nothrow) u8[readBytes]);
       if (!block) return kStreamError;
       const SectorExtent& run = m_Extents.GetAt(at.run);
       if (m_pVolume->ReadSectors(run.start + at.sectorIndex, block.get(),

@@ -208,6 +208,23 @@ TEST(ExtentFileStream, SectorSizeComesFromTheGeometryOr512) {
   EXPECT_TRUE(std::equal(out, out + 1000, small.Expected(40, 700, 1000).begin()));
 }
 
+// The optical volume states 512-byte sectors for a drive that does not say 2048, yet
+// reads 2048-byte ones: a read still fills the caller's bytes without running past
+// its block (which the sanitized build checks).
+TEST(ExtentFileStream, AGeometryOfSmallerSectorsThanTheReadsStaysInItsBlock) {
+  LoggingVolume volume(100);
+  volume.geometryBytesPerSector = 512;
+  FileNode node = MakeNode("f", 4096);
+  KExtentFileStream stream(&node, &volume);
+  ASSERT_EQ(stream.GetBytesPerSector(), 512u);
+  stream.SetExtents(Runs({{40, 8}}));
+  std::vector<u8> out(4096);
+  u64 done = 0;
+  ASSERT_EQ(stream.Read(out.data(), out.size(), &done), 1);
+  EXPECT_EQ(done, 4096u);
+  EXPECT_EQ(volume.requests, (std::vector<Request>{{40, 8}}));
+}
+
 TEST(ExtentFileStream, PositionsAndRunsBeyond4GiBKeepAll64Bits) {
   // One run of 3,000,000 sectors (about 6 GB) and a second run after it.
   LoggingVolume volume(u64{1} << 40);
