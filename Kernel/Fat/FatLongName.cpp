@@ -7,21 +7,14 @@
 
 namespace fat {
 
-namespace {
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-}  // namespace
-
 bool Ucs2ToUtf8(const char16_t* units, size_t count, size_t maxBytes, std::string* out) {
   out->clear();
   for (size_t i = 0; i < count && units[i] != 0; ++i) {
     const char16_t u = units[i];
-    if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-      platform::AppendUtf8(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00), out);
+    if (platform::IsHighSurrogate(u) && i + 1 < count && platform::IsLowSurrogate(units[i + 1])) {
+      platform::AppendUtf8(platform::CombineSurrogates(u, units[i + 1]), out);
       ++i;
-    } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+    } else if (platform::IsHighSurrogate(u) || platform::IsLowSurrogate(u)) {
       *out += '_';
     } else {
       platform::AppendUtf8(u, out);

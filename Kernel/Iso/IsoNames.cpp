@@ -77,8 +77,8 @@ std::string Utf16LeToUtf8(std::span<const u8> units, size_t maxBytes, bool* repl
   for (size_t i = 0; i < count; ++i) {
     u32 code = unitAt(i);
     if (code == 0) break;
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < count && unitAt(i + 1) >= 0xDC00 && unitAt(i + 1) <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+    if (platform::IsHighSurrogate(code) && i + 1 < count && platform::IsLowSurrogate(unitAt(i + 1))) {
+      code = platform::CombineSurrogates(code, unitAt(i + 1));
       ++i;
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = '_';

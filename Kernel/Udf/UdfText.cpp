@@ -15,9 +15,6 @@ bool AppendCapped(char32_t c, std::string* out) {
 
 u8 AsciiLower(u8 c) { return c >= 'A' && c <= 'Z' ? static_cast<u8>(c + 32) : c; }
 
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 }  // namespace
 
 void DecodeDString(const u8* dstring, int characterBytes, std::string* out) {
@@ -30,14 +27,14 @@ void DecodeDString(const u8* dstring, int characterBytes, std::string* out) {
     for (size_t i = 0; i < units; ++i) {
       char32_t c = static_cast<char32_t>(chars[2 * i] << 8 | chars[2 * i + 1]);
       if (c == 0) break;
-      if (IsHighSurrogate(c) && i + 1 < units) {
+      if (platform::IsHighSurrogate(c) && i + 1 < units) {
         const char32_t low = static_cast<char32_t>(chars[2 * i + 2] << 8 | chars[2 * i + 3]);
-        if (IsLowSurrogate(low)) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        if (platform::IsLowSurrogate(low)) {
+          c = platform::CombineSurrogates(c, low);
           ++i;
         }
       }
-      if (IsHighSurrogate(c) || IsLowSurrogate(c)) c = U'_';
+      if (platform::IsHighSurrogate(c) || platform::IsLowSurrogate(c)) c = U'_';
       if (!AppendCapped(c, out)) break;
     }
     return;

@@ -62,4 +62,19 @@ TEST(AppendUtf8, WritesEachLengthAtItsEdges) {
   }
 }
 
+TEST(Surrogates, TellTheHalvesAndCombineAPair) {
+  const struct {
+    char32_t unit;
+    bool high, low;
+  } units[] = {{0xD7FF, false, false}, {0xD800, true, false}, {0xDBFF, true, false},
+               {0xDC00, false, true},  {0xDFFF, false, true}, {0xE000, false, false}};
+  for (const auto& u : units) {
+    EXPECT_EQ(platform::IsHighSurrogate(u.unit), u.high) << std::hex << static_cast<unsigned>(u.unit);
+    EXPECT_EQ(platform::IsLowSurrogate(u.unit), u.low) << std::hex << static_cast<unsigned>(u.unit);
+  }
+  EXPECT_EQ(platform::CombineSurrogates(0xD800, 0xDC00), char32_t{0x10000});
+  EXPECT_EQ(platform::CombineSurrogates(0xD83D, 0xDE00), char32_t{0x1F600});
+  EXPECT_EQ(platform::CombineSurrogates(0xDBFF, 0xDFFF), char32_t{0x10FFFF});
+}
+
 }  // namespace
