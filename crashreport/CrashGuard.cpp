@@ -105,6 +105,12 @@ void PrepareCrashReport() {
 
 int RunGuarded(int (*body)(void*), void* data) {
   PrepareCrashReport();
+  // The alternate stack serves this thread only (each thread has its own), and one is
+  // enough: the program's code runs on this thread alone, as the user-interface thread
+  // runs every job and neither the engine nor the plug-in starts a thread. Threads a
+  // library starts (Qt's, the media back end's) share the handlers, which belong to the
+  // process, so a fault there is reported from that thread's own stack; only running
+  // out of such a stack, in the library's code, goes without a report.
   stack_t previousStack{};
   bool stackSet = false;
   if (g_guard.alternateStack) {

@@ -26,12 +26,16 @@ class UiObjects {
   static void Create();
   static void Destroy();
 
-  static CCoolButtonSkin& DialogButtonSkin();  // 2
-  static CCoolButtonSkin& SmallButtonSkin();   // 3
-  static CRecoveryContext& RecoveryContext();  // 4
+  // The skin every CDialogButton shares.
+  static CCoolButtonSkin& DialogButtonSkin();
+  // The skin every CSmallButton shares.
+  static CCoolButtonSkin& SmallButtonSkin();
+  // The recovery context: the loaded scan result and what the windows do with it.
+  static CRecoveryContext& RecoveryContext();
+  // The camera-raw extension list:
   // "crw,cr2,nef,dng,raf,kdc,dcr,mrw,orf,ptx,pef,arw,srf,x3f,tif,rdc"
-  static const char* CameraRawExtensions();  // 6
+  static const char* CameraRawExtensions();
   // The system image lists behind KSysImageList: made on first use, which must come
   // after QApplication; Destroy frees them first, before QApplication goes.
-  static KSysImageLists& SysImageLists();  // 13
+  static KSysImageLists& SysImageLists();
 };

@@ -1,20 +1,13 @@
 #include "ui/Strings/ProgramStrings.h"
 
-#include <algorithm>
-#include <iterator>
-
+#include "Kernel/Strings/SortedStringTable.h"
 #include "Kernel/Strings/StringTable.h"
 #include "ui/Strings/StringIds.h"
 
 namespace {
 
-struct UiStringEntry {
-  int id;
-  const char* text;
-};
-
-// Kept in ascending id order for the binary search below.
-constexpr UiStringEntry kStrings[] = {
+// In ascending id order: FindStringById searches it by halves.
+constexpr StringEntry kStrings[] = {
     {kIdsAboutBox, "&About Orvane..."},
     {kIdsMediaPlayerFailed, "Failed to create Microsoft Media Player OCX."},
     {kIdsScanningDevices, "Scanning attached devices..."},
@@ -73,22 +66,13 @@ constexpr UiStringEntry kStrings[] = {
     {kIdsHelpMissing, "The help file %1 is not installed."},
 };
 
-constexpr bool IsSorted() {
-  for (size_t i = 1; i < std::size(kStrings); ++i) {
-    if (kStrings[i - 1].id >= kStrings[i].id) return false;
-  }
-  return true;
-}
-static_assert(IsSorted(), "string table must be in ascending id order without repeats");
+static_assert(IsSortedById(kStrings), "string table must be in ascending id order without repeats");
 
 }  // namespace
 
 const char* LoadProgramString(int id) {
-  const auto* end = std::end(kStrings);
-  const auto* it = std::lower_bound(std::begin(kStrings), end, id,
-                                    [](const UiStringEntry& e, int value) { return e.id < value; });
-  if (it != end && it->id == id) return it->text;
-  return LoadEngineString(id);
+  const char* text = FindStringById(kStrings, id);
+  return text ? text : LoadEngineString(id);
 }
 
 QString UiString(int id) { return QString::fromUtf8(LoadProgramString(id)); }

@@ -131,6 +131,8 @@ class PreviewWindowsTest : public QObject {
     QTest::newRow("empty") << QByteArray() << false << "";
     QTest::newRow("escapes") << QByteArray("{\\rtf1{\\*\\generator x;}caf\\'e9 \\u8364? \\{x\\}}") << true
                              << QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC {x}");
+    QTest::newRow("surrogate halves") << QByteArray("{\\rtf1 a\\u-10240?b\\u55357?\\u56832?c}") << true
+                                      << QString::fromUtf8("a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c");
     QTest::newRow("utf8 text") << QByteArray("line one\r\nl\xC3\xAFne two\n") << false
                                << QString::fromUtf8("line one\nl\xC3\xAFne two\n");
   }
