@@ -10,9 +10,11 @@
 
 #include "platform/Clock.h"
 #include "ui/Dialogs/MarqueeBar.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Progress..."));
+  setWindowTitle(UiString(kIdsProgressTitle));
   // A caption but no system menu: no close box, so the window cannot be closed by hand.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
@@ -28,7 +30,7 @@ CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, paren
   m_pBar->setFixedHeight(20);
   m_pMarquee = new MarqueeBar(this);
   m_pMarquee->setFixedHeight(20);
-  m_pNote = new QLabel(QStringLiteral("It may take a few minutes. Please wait..."), this);
+  m_pNote = new QLabel(UiString(kIdsPleaseWait), this);
   layout->addWidget(m_pBar);
   layout->addWidget(m_pMarquee);
   layout->addWidget(m_pNote);
@@ -135,7 +137,7 @@ CWaitingDlg::CWaitingDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent)
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setFixedSize(360, 70);
   auto* layout = new QVBoxLayout(this);
-  auto* text = new QLabel(QStringLiteral("Filtering the list of recovered files, please wait..."), this);
+  auto* text = new QLabel(UiString(kIdsFiltering), this);
   text->setObjectName(QStringLiteral("static1022"));
   text->setAlignment(Qt::AlignCenter);
   layout->addWidget(text);

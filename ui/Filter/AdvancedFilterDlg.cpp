@@ -17,12 +17,14 @@
 #include "ui/Base/FileTimes.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace {
 
-const char* const kPatternPresets[] = {
-    "*.doc,*.xls,*.ppt,*.pub", "*.zip,*.rar,*.cab", "*.mp3,*.wav,*.avi,*.mpg",
-    "*.jpg,*.gif,*.png,*.psd,*.tif", "*.pdf,*.swf",
+// The pattern list's presets, in the order the list shows them.
+constexpr int kPatternPresets[] = {
+    kIdsPatternsOffice, kIdsPatternsArchives, kIdsPatternsMedia, kIdsPatternsPictures, kIdsPatternsPdfFlash,
 };
 
 // Digits only; an empty field is allowed while typing and refused at OK.
@@ -42,20 +44,20 @@ QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
 }  // namespace
 
 CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Advanced filter"));
+  setWindowTitle(UiString(kIdsFilterTitle));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
-  m_pUseFilter = new QRadioButton(QStringLiteral("Use filter"), this);
-  m_pNoFilter = new QRadioButton(QStringLiteral("Do not use filter"), this);
+  m_pUseFilter = new QRadioButton(UiString(kIdsUseFilter), this);
+  m_pNoFilter = new QRadioButton(UiString(kIdsNoFilter), this);
   auto* radios = new QButtonGroup(this);
   radios->addButton(m_pUseFilter);
   radios->addButton(m_pNoFilter);
-  m_pByName = new QCheckBox(QStringLiteral("By Filename/Extension:"), this);
-  m_pBySize = new QCheckBox(QStringLiteral("By Size:"), this);
-  m_pByDate = new QCheckBox(QStringLiteral("By Date:"), this);
-  m_pShowLost = new QCheckBox(QStringLiteral("Show lost and deleted files."), this);
-  m_pShowNormal = new QCheckBox(QStringLiteral("Show normal files."), this);
+  m_pByName = new QCheckBox(UiString(kIdsByName), this);
+  m_pBySize = new QCheckBox(UiString(kIdsBySize), this);
+  m_pByDate = new QCheckBox(UiString(kIdsByDate), this);
+  m_pShowLost = new QCheckBox(UiString(kIdsShowLost), this);
+  m_pShowNormal = new QCheckBox(UiString(kIdsShowNormal), this);
   m_pPattern = new QComboBox(this);
   m_pPattern->setEditable(true);
   m_pPattern->setInsertPolicy(QComboBox::NoInsert);
@@ -68,8 +70,8 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   }
-  m_pOk = new CDialogButton(QStringLiteral("&OK"), this);
-  m_pCancel = new CDialogButton(QStringLiteral("&Cancel"), this);
+  m_pOk = new CDialogButton(UiString(kIdsOkKey), this);
+  m_pCancel = new CDialogButton(UiString(kIdsCancelKey), this);
   m_pOk->setFixedSize(88, 28);
   m_pCancel->setFixedSize(88, 28);
   m_pOk->setDefault(true);
@@ -81,19 +83,19 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   grid->addWidget(m_pPattern, 0, 1, 1, 5);
   grid->addWidget(m_pBySize, 1, 0);
   auto* sizes = new QHBoxLayout;
-  sizes->addWidget(new QLabel(QStringLiteral("From"), this));
+  sizes->addWidget(new QLabel(UiString(kIdsFrom), this));
   sizes->addWidget(MakeSizeField(&m_pSizeFrom, 0));
-  sizes->addWidget(new QLabel(QStringLiteral("to"), this));
+  sizes->addWidget(new QLabel(UiString(kIdsTo), this));
   sizes->addWidget(MakeSizeField(&m_pSizeTo, 1));
-  sizes->addWidget(new QLabel(QStringLiteral("KB"), this));
+  sizes->addWidget(new QLabel(UiString(kIdsKb), this));
   sizes->addStretch(1);
   grid->addLayout(sizes, 1, 1, 1, 5);
   grid->addWidget(m_pByDate, 2, 0);
   auto* dates = new QHBoxLayout;
   dates->addWidget(m_pDateKind);
-  dates->addWidget(new QLabel(QStringLiteral(":"), this));
+  dates->addWidget(new QLabel(UiString(kIdsDateColon), this));
   dates->addWidget(m_pDateFrom);
-  dates->addWidget(new QLabel(QStringLiteral("to"), this));
+  dates->addWidget(new QLabel(UiString(kIdsTo), this));
   dates->addWidget(m_pDateTo);
   dates->addStretch(1);
   grid->addLayout(dates, 2, 1, 1, 5);
@@ -122,8 +124,8 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   connect(m_pOk, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::accept);
   connect(m_pCancel, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::reject);
 
-  m_pDateKind->addItem(QStringLiteral("Modified"));
-  for (const char* preset : kPatternPresets) m_pPattern->addItem(QString::fromLatin1(preset));
+  m_pDateKind->addItem(UiString(kIdsDateModified));
+  for (int preset : kPatternPresets) m_pPattern->addItem(UiString(preset));
 }
 
 QWidget* CAdvancedFilterDlg::MakeSizeField(QLineEdit** field, int which) {
@@ -218,7 +220,7 @@ bool CAdvancedFilterDlg::ReadControls() {
     bool isInteger = false;
     field->text().toLongLong(&isInteger);
     if (!isInteger) {
-      ShowMessageBox(this, QStringLiteral("Please enter an integer."), QString(), mb::kOk | mb::kIconWarning);
+      ShowMessageId(this, kIdsEnterInteger, -1, mb::kOk | mb::kIconWarning);
       field->setFocus();
       return false;
     }
@@ -239,8 +241,7 @@ bool CAdvancedFilterDlg::ReadControls() {
 
 void CAdvancedFilterDlg::accept() {
   if (!ReadControls()) {
-    ShowMessageBox(this, QStringLiteral("Failed to get parameter! Please input again."), QString(),
-                   mb::kOk | mb::kIconError);
+    ShowMessageId(this, kIdsBadParameter, -1, mb::kOk | mb::kIconError);
     return;
   }
   m_nDateKind = m_pDateKind->currentIndex();

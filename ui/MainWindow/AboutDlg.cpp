@@ -5,14 +5,16 @@
 #include <QVBoxLayout>
 
 #include "ui/Controls/CoolButton.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 #include "ui/resources/Resources.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("About Orvane"));
+  setWindowTitle(UiString(kIdsAboutTitle));
   auto* icon = new QLabel(this);
   icon->setPixmap(resources::LoadIcon(128).pixmap(32, 32));
-  auto* text = new QLabel(QStringLiteral("Orvane V2.1.1"), this);
-  auto* ok = new CDialogButton(QStringLiteral("OK"), this);
+  auto* text = new QLabel(UiString(kIdsAboutVersion), this);
+  auto* ok = new CDialogButton(UiString(kIdsOk), this);
   ok->setFixedSize(88, 28);
   ok->setDefault(true);
   connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);

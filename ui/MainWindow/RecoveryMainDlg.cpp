@@ -30,7 +30,7 @@ constexpr int kRightEdge = 171;
 }  // namespace
 
 CRecoveryMainDlg::CRecoveryMainDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Orvane"));
+  setWindowTitle(UiString(kIdsAppName));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setWindowIcon(resources::LoadIcon(kWindowIcon));

@@ -189,9 +189,9 @@ int CRecoveryMainDlg::CheckPreviewable() { return CheckPreviewableNode(this, Sel
 QMenu* CRecoveryMainDlg::PreviewMenu() {
   if (!m_pPreviewMenu) {
     m_pPreviewMenu = new QMenu(this);
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as image"), this, [this] { PreviewAs(0); });
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as video/audio"), this, [this] { PreviewAs(1); });
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as text"), this, [this] { PreviewAs(2); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsImage), this, [this] { PreviewAs(0); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsVideoAudio), this, [this] { PreviewAs(1); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsText), this, [this] { PreviewAs(2); });
   }
   return m_pPreviewMenu;
 }

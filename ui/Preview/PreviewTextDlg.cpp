@@ -8,6 +8,8 @@
 
 #include "Kernel/Base/Trace.h"
 #include "ui/Preview/RtfPlainText.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ QString Displayable(const QString& text) {
 }  // namespace
 
 CPreviewTextDlg::CPreviewTextDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("View as Text"));
+  setWindowTitle(UiString(kIdsViewAsText));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setSizeGripEnabled(true);
   resize(640, 480);

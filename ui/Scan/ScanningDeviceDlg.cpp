@@ -44,7 +44,7 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 
 CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidget* parent)
     : CColorfulDialog(kTemplateId, parent), m_pReaders(readers) {
-  setWindowTitle(QStringLiteral("Scanning device..."));
+  setWindowTitle(UiString(kIdsScanningTitle));
   // A caption without a close box: the pass is stopped with Cancel only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
@@ -63,8 +63,8 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   layout->addWidget(m_pBar);
 
   auto* positionRow = new QHBoxLayout;
-  m_pPercentText = MakeLabel(QStringLiteral("progress..."), this, "static1011");
-  m_pPositionText = MakeLabel(QStringLiteral("current sector..."), this, "static1010");
+  m_pPercentText = MakeLabel(UiString(kIdsPercentNotYet), this, "static1011");
+  m_pPositionText = MakeLabel(UiString(kIdsSectorNotYet), this, "static1010");
   m_pPositionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   positionRow->addWidget(m_pPercentText);
   positionRow->addStretch(1);
@@ -81,40 +81,37 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   m_pTotalText = MakeLabel(QStringLiteral("0"), this, "static1014");
   m_pRemainingText = MakeLabel(QString(), this, "static1015");
   SetTextColour(m_pRemainingText, QColor(0, 0, 255));
-  counts->addWidget(MakeLabel(QStringLiteral("ISO9660 & Joliet Files:"), this), 0, 0);
+  counts->addWidget(MakeLabel(UiString(kIdsIsoJolietFiles), this), 0, 0);
   counts->addWidget(m_pIsoText, 0, 1);
-  counts->addWidget(MakeLabel(QStringLiteral("UDF Files:"), this), 0, 2);
+  counts->addWidget(MakeLabel(UiString(kIdsUdfFiles), this), 0, 2);
   counts->addWidget(m_pUdfText, 0, 3);
-  counts->addWidget(MakeLabel(QStringLiteral("FAT Files:"), this), 1, 0);
+  counts->addWidget(MakeLabel(UiString(kIdsFatFiles), this), 1, 0);
   counts->addWidget(m_pFatText, 1, 1);
-  counts->addWidget(MakeLabel(QStringLiteral("RAW Files:"), this), 1, 2);
+  counts->addWidget(MakeLabel(UiString(kIdsRawFiles), this), 1, 2);
   counts->addWidget(m_pRawText, 1, 3);
-  counts->addWidget(MakeLabel(QStringLiteral("Total Files Found:"), this), 2, 0);
+  counts->addWidget(MakeLabel(UiString(kIdsTotalFilesFound), this), 2, 0);
   counts->addWidget(m_pTotalText, 2, 1);
-  counts->addWidget(MakeLabel(QStringLiteral("Remaining Time:"), this), 3, 0);
+  counts->addWidget(MakeLabel(UiString(kIdsRemainingTime), this), 3, 0);
   counts->addWidget(m_pRemainingText, 3, 1, 1, 3);
   counts->setColumnStretch(1, 1);
   counts->setColumnStretch(3, 1);
   layout->addLayout(counts);
 
-  auto* rawGroup = new QGroupBox(QStringLiteral("What is RAW file?"), this);
+  auto* rawGroup = new QGroupBox(UiString(kIdsWhatIsRaw), this);
   auto* rawLayout = new QVBoxLayout(rawGroup);
-  auto* rawText = MakeLabel(QStringLiteral("Files which are found using the information about typeical features of their "
-                                           "data structures. It is the result of Deep Scan function."),
-                            rawGroup);
+  auto* rawText = MakeLabel(UiString(kIdsRawExplained), rawGroup);
   rawText->setWordWrap(true);
   rawLayout->addWidget(rawText);
   layout->addWidget(rawGroup);
 
-  auto* note = MakeLabel(QStringLiteral("To avoid scan a second time, the scan result will be saved automatically."),
-                         this, "static1029");
+  auto* note = MakeLabel(UiString(kIdsResultSavedNote), this, "static1029");
   note->setWordWrap(true);
   SetTextColour(note, QColor(255, 0, 0));
   layout->addWidget(note);
   layout->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  m_pCancel = new CDialogButton(QStringLiteral("Cancel"), this);
+  m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
   m_pCancel->setObjectName(QStringLiteral("button2"));
   m_pCancel->setFixedSize(88, 28);
   buttons->addStretch(1);
@@ -249,8 +246,8 @@ void CScanningDeviceDlg::ComputeDisplay(const ScanStats& stats, u64 position, u3
 }
 
 void CScanningDeviceDlg::UpdateData() {
-  m_pPercentText->setText(m_strPercent.isEmpty() ? QStringLiteral("progress...") : m_strPercent);
-  m_pPositionText->setText(m_strPosition.isEmpty() ? QStringLiteral("current sector...") : m_strPosition);
+  m_pPercentText->setText(m_strPercent.isEmpty() ? UiString(kIdsPercentNotYet) : m_strPercent);
+  m_pPositionText->setText(m_strPosition.isEmpty() ? UiString(kIdsSectorNotYet) : m_strPosition);
   m_pIsoText->setText(QString::number(m_nIsoCount));
   m_pFatText->setText(QString::number(m_nFatCount));
   m_pUdfText->setText(QString::number(m_nUdfCount));

@@ -40,9 +40,9 @@ std::vector<std::string> ResultFiles(const std::string& folder) {
 
 CRecoveryWizardPage_LoadScanResult::CRecoveryWizardPage_LoadScanResult(QWidget* parent)
     : CWizardPage(kTemplateId, parent),
-      m_pPrompt(new QLabel(QStringLiteral("Select the scan result you want to load:"), this)),
+      m_pPrompt(new QLabel(UiString(kIdsLoadResultPrompt), this)),
       m_pList(new QTreeWidget(this)) {
-  SetTitle(QStringLiteral("Load scan result"));
+  SetTitle(UiString(kIdsLoadResultTitle));
   m_pList->setObjectName(QStringLiteral("results"));
   m_pList->setRootIsDecorated(false);
   m_pList->setSelectionMode(QAbstractItemView::SingleSelection);

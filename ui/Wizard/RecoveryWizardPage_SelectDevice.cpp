@@ -19,10 +19,9 @@
 CRecoveryWizardPage_SelectDevice::CRecoveryWizardPage_SelectDevice(QWidget* parent)
     : CWizardPage(kTemplateId, parent),
       m_pList(new QTreeWidget(this)),
-      m_pPrompt(new QLabel(
-          QStringLiteral("Please insert the disk to CD/DVD drive, and then click 'Refresh' button."), this)),
-      m_pRefresh(new CSmallButton(QStringLiteral("&Refresh"), this)) {
-  SetTitle(QStringLiteral("Select the device you want to recover:"));
+      m_pPrompt(new QLabel(UiString(kIdsInsertDiscPrompt), this)),
+      m_pRefresh(new CSmallButton(UiString(kIdsRefresh), this)) {
+  SetTitle(UiString(kIdsSelectDeviceTitle));
   m_pList->setObjectName(QStringLiteral("devices"));
   m_pList->setRootIsDecorated(false);
   m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
