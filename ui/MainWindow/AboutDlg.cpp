@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ProgramVersion.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/resources/Resources.h"
 
@@ -11,7 +12,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
   setWindowTitle(QStringLiteral("About Orvane"));
   auto* icon = new QLabel(this);
   icon->setPixmap(resources::LoadIcon(128).pixmap(32, 32));
-  auto* text = new QLabel(QStringLiteral("Orvane V2.1.1"), this);
+  auto* text = new QLabel(QStringLiteral("Orvane V" ORVANE_VERSION_TEXT), this);
   auto* ok = new CDialogButton(QStringLiteral("OK"), this);
   ok->setFixedSize(88, 28);
   ok->setDefault(true);
