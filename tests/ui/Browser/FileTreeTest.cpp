@@ -198,8 +198,7 @@ class FileTreeTest : public QObject {
   }
 
   void aTreeFilledBeforeItIsShownOpensAtItsTop() {
-    // A Deep Scan root with more type folders than the view shows, filled while the
-    // panel is hidden and has no size yet, as after a Full Scan.
+    // A Deep Scan root with more type folders than the view shows.
     HandTree hand;
     TreeNode* root = hand.Folder(nullptr, "Disc", kNodeFlagsSpecialFolder);
     TreeNode* deep = hand.Folder(root, "Deep Scan", kNodeFlagsSpecialFolder, 0, kNodeStatusContiguous, 0xFFFF);
@@ -208,12 +207,19 @@ class FileTreeTest : public QObject {
     for (const std::string& name : names) hand.Folder(deep, name.c_str(), kNodeFlagsFolder, 0, kNodeStatusContiguous, 0xFFFE);
     hand.Folder(root, "Plain");
 
-    CFileBrowserWnd panel;
-    CFileTreeCtrl& tree = panel.GetTreeCtrl();
+    // As in the main window after a Full Scan: the panel, hidden since it was made, is
+    // placed and filled, and only then shown.
+    QWidget window;
+    auto* panel = new CFileBrowserWnd(&window);
+    panel->hide();
+    window.resize(780, 580);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    panel->setGeometry(10, 40, 760, 400);
+    CFileTreeCtrl& tree = panel->GetTreeCtrl();
     tree.FillTree(root);
-    panel.resize(500, 300);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel->show();
+    QCoreApplication::processEvents();
     QVERIFY(tree.verticalScrollBar()->maximum() > 0);
     QCOMPARE(tree.verticalScrollBar()->value(), 0);
     const QModelIndex top = tree.GetModel()->index(0, 0);
