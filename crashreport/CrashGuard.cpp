@@ -76,7 +76,9 @@ void HandleFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   crash.signal = signal;
   crash.signalCode = info ? info->si_code : 0;
   crash.exceptionAddress = InstructionPointer(context);
-  crash.accessAddress = info ? reinterpret_cast<uint64_t>(info->si_addr) : 0;
+  // si_addr is an address only when the system raised the signal (si_code above 0);
+  // for one sent by kill or raise the same bytes hold the sender's identity.
+  crash.accessAddress = info && info->si_code > 0 ? reinterpret_cast<uint64_t>(info->si_addr) : 0;
   crash.exceptionCode =
       ExceptionCodeForSignal(signal, crash.signalCode, crash.accessAddress, StackPointer(context));
   crash.context = context;

@@ -177,7 +177,10 @@ void CFileTreeCtrl::FillTree(TreeNode* root) {
       childNode && childNode->node && (childNode->node->status & kNodeStatusContiguous) ? child : top;
   expand(chosen);
   selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
-  scrollTo(chosen);
+  // The chosen folder is the root or its first child, so the top shows both. Scrolling
+  // to the chosen folder instead would hide the root when the view is filled before it
+  // has its size (after a Full Scan it is filled while hidden).
+  scrollToTop();
 }
 
 void CFileTreeCtrl::InsertFolderItems(TreeNode* first, int parentItem) {

@@ -61,6 +61,9 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   m_pPattern = new QComboBox(this);
   m_pPattern->setEditable(true);
   m_pPattern->setInsertPolicy(QComboBox::NoInsert);
+  // The pattern is what the user typed; a preset only counts when chosen from the list,
+  // so typing is never completed to one.
+  m_pPattern->setCompleter(nullptr);
   m_pDateKind = new QComboBox(this);
   m_pDateFrom = new QDateEdit(this);
   m_pDateTo = new QDateEdit(this);

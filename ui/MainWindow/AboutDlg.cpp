@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ProgramVersion.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
@@ -13,7 +14,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
   setWindowTitle(UiString(kIdsAboutTitle));
   auto* icon = new QLabel(this);
   icon->setPixmap(resources::LoadIcon(128).pixmap(32, 32));
-  auto* text = new QLabel(UiString(kIdsAboutVersion), this);
+  // The version is the build's own.
+  auto* text = new QLabel(UiString(kIdsAboutVersion).arg(QStringLiteral(ORVANE_VERSION_TEXT)), this);
   auto* ok = new CDialogButton(UiString(kIdsOk), this);
   ok->setFixedSize(88, 28);
   ok->setDefault(true);

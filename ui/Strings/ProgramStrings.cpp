@@ -79,7 +79,7 @@ constexpr StringEntry kStrings[] = {
     {kIdsHelpMissing, "The help file %1 is not installed."},
     {kIdsQuickHelpMissing, "The quick-help page %1 cannot be opened."},
     {kIdsAboutTitle, "About Orvane"},
-    {kIdsAboutVersion, "Orvane V2.1.1"},
+    {kIdsAboutVersion, "Orvane V%1"},
     {kIdsProgressTitle, "Progress..."},
     {kIdsPleaseWait, "It may take a few minutes. Please wait..."},
     {kIdsFiltering, "Filtering the list of recovered files, please wait..."},

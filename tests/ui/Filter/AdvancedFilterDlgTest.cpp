@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "support/UiTestSupport.h"
@@ -26,8 +27,14 @@ int RunDialog(CAdvancedFilterDlg& dialog, const std::function<void()>& edit) {
   return dialog.exec();
 }
 
+// Types as a user does: into the focused field of the active window, where the field's
+// own helpers (completion) take part.
 void TypeInto(QWidget* field, const QString& text) {
+  QWidget* window = field->window();
+  window->windowHandle()->requestActivate();
+  QVERIFY(QTest::qWaitForWindowActive(window));
   field->setFocus();
+  QVERIFY(field->hasFocus());
   QTest::keyClicks(field, text);
 }
 
@@ -54,6 +61,11 @@ class AdvancedFilterDlgTest : public QObject {
     QTest::newRow("word") << "holiday" << "*holiday*";
     QTest::newRow("question mark only") << "img?" << "*img?*";
     QTest::newRow("asterisk") << "*.jpg" << "*.jpg";
+    // The start of each preset stays as typed, never completed to the preset.
+    QTest::newRow("start of the documents preset") << "*.doc" << "*.doc";
+    QTest::newRow("start of the archives preset") << "*.zip" << "*.zip";
+    QTest::newRow("start of the sounds preset, other case") << "*.MP3" << "*.MP3";
+    QTest::newRow("one character") << "*" << "*";
     QTest::newRow("comma") << "a,b" << "a,b";
     QTest::newRow("semicolon") << "a;b" << "a;b";
     QTest::newRow("empty") << "" << "";

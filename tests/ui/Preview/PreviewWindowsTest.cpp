@@ -30,12 +30,10 @@ namespace {
 
 fs::path SourceFile(const std::string& relative) { return uitest::GetSampleDisc().source / relative; }
 
-// Files in the private temporary folder, other than the copies' lock file.
+// Files in the private temporary folder.
 size_t FilesIn(const std::string& folder) {
   size_t n = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    n += entry.is_regular_file() && entry.path().filename() != "$RecoverFileToTempFile$" ? 1 : 0;
-  }
+  for (const auto& entry : fs::directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
   return n;
 }
 
