@@ -1,11 +1,13 @@
 // The main window's commands: Start and the scan road, Save, Filter and Preview.
 #include <QMenu>
+#include <optional>
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "Kernel/Volume/CdVolume.h"
 #include "ui/Browser/FileBrowserWnd.h"
 #include "ui/Browser/FileListCtrl.h"
 #include "ui/Browser/FileTreeCtrl.h"
@@ -52,6 +54,21 @@ bool IsAnyFileFound() {
   int count = 0;
   GetRecoveryContext().GetFoundTree()->CountFiles(&bytes, &count);
   return count != 0 || bytes != 0;
+}
+
+// Sectors the drive gave so far; nothing for a volume that does not count them.
+std::optional<u64> GoodReads(IVolumeIO* volume) {
+  const auto* optical = dynamic_cast<const KCdVolume*>(volume);
+  if (!optical) return std::nullopt;
+  return optical->GetReadCounts().good;
+}
+
+// A scan that read nothing (the disc was taken out, or is wholly unreadable) found
+// nothing either; its empty result must not replace the one saved before, which may
+// hold hours of scanning of the same disc.
+bool ScanReadAnything(IVolumeIO* volume, std::optional<u64> goodReadsBefore) {
+  const std::optional<u64> after = GoodReads(volume);
+  return !after || !goodReadsBefore || *after > *goodReadsBefore || IsAnyFileFound();
 }
 
 }  // namespace
@@ -108,6 +125,7 @@ int CRecoveryMainDlg::RunScan(bool quick) {
   IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
   context.ClearTrees();
   if (!disc) return 0;
+  const std::optional<u64> goodReadsBefore = GoodReads(volume);
   if (quick) {
     disc->SetVolume(volume);
     disc->SetFilter(nullptr);
@@ -115,7 +133,7 @@ int CRecoveryMainDlg::RunScan(bool quick) {
     disc->SetProgress(nullptr);
     ShowBrowser(true);
     context.SetScanResultPath(std::string());
-    context.AutoSaveScanResult();
+    if (ScanReadAnything(volume, goodReadsBefore)) context.AutoSaveScanResult();
     context.GetShownTree()->PruneEmptyDirs(nullptr);
   } else {
     disc->SetVolume(volume);
@@ -127,7 +145,8 @@ int CRecoveryMainDlg::RunScan(bool quick) {
     context.GetShownTree()->PruneEmptyDirs(nullptr);
     disc->SetProgress(nullptr);
     context.SetScanResultPath(std::string());
-    context.AutoSaveScanResult();
+    // A pass that never began read nothing.
+    if (scanning.WasScanStarted() && ScanReadAnything(volume, goodReadsBefore)) context.AutoSaveScanResult();
   }
   return 1;
 }

@@ -74,12 +74,15 @@ void ClickRadio(QRadioButton* button) {
   Settle();
 }
 
-void ChooseNewQuickScan(CRecoveryWizardDlg* wizard) {
+// A Quick Scan of drive row.
+void ChooseQuickScan(CRecoveryWizardDlg* wizard, int row) {
   ClickNext(wizard);  // Welcome: a new scan
-  ClickRow(wizard->SelectDevicePage().DeviceList(), 0);
-  ClickNext(wizard);  // the sample disc's drive
+  ClickRow(wizard->SelectDevicePage().DeviceList(), row);
+  ClickNext(wizard);
   ClickNext(wizard);  // Quick Scan
 }
+
+void ChooseNewQuickScan(CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 0); }
 
 // A Full Scan with Deep Scan of drive row.
 void ChooseFullScanWithDeepScan(CRecoveryWizardDlg* wizard, int row) {
@@ -258,6 +261,36 @@ class MainWindowEndToEndTest : public QObject {
     QVERIFY(window.Browser()->isVisible());
     QCOMPARE(window.StatusBar()->CountsText(), counts);
     QCOMPARE(GetRecoveryContext().GetSelectedDevice(), 1);
+  }
+
+  // A scan that could read nothing of the disc (it became wholly unreadable) keeps the
+  // result saved before instead of writing an empty one over it; Quick and Full Scan.
+  void aScanThatReadNothingKeepsTheLastResult() {
+    uitest::MessageRecorder boxes(mb::kIdYes);
+    testsupport::ScratchDir work;
+    const fs::path image = work.path() / "disc.iso";
+    fs::copy_file(uitest::GetSampleDisc().iso, image);
+    uitest::EmulatedDrive drive(1, image.string());
+    CRecoveryMainDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CTopBarWnd* bar = window.TopBar();
+    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    const fs::path result = fs::path(CRecoveryContext::GetResumeFolder()) / "LastProgress-1.RRS";
+    const std::vector<uint8_t> saved = testsupport::ReadWholeFile(result);
+    QVERIFY(!saved.empty());
+
+    testsupport::WriteWholeFile(image.string() + ".map",
+                                testsupport::DdrescueMapText(fs::file_size(image), {{0, fs::file_size(image) / 2048}}));
+    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    QVERIFY(window.StatusBar()->CountsText().startsWith(QStringLiteral("Found files:0 (")));
+    QVERIFY(testsupport::ReadWholeFile(result) == saved);
+
+    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    QVERIFY(testsupport::ReadWholeFile(result) == saved);
   }
 
   void saveACheckedFolderAgainAndStopped() {
