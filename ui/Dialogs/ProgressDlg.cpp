@@ -26,7 +26,7 @@ CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, paren
   m_pBar = new QProgressBar(this);
   m_pBar->setObjectName(QStringLiteral("progress1010"));
   m_pBar->setTextVisible(false);
-  m_pBar->setRange(0, kBarRange);
+  m_Sink.SetBar(m_pBar);
   m_pBar->setFixedHeight(20);
   m_pMarquee = new MarqueeBar(this);
   m_pMarquee->setFixedHeight(20);
@@ -89,19 +89,12 @@ int CProgressDlg::BeforeDeviceRead() {
   return m_Sink.IsCanceled();
 }
 
-int CProgressDlg::BarPosition(u64 value) const {
-  if (m_nTotal == 0) return 0;
-  const long double fraction = std::min<long double>(1.0L, static_cast<long double>(value) / m_nTotal);
-  return static_cast<int>(fraction * kBarRange);
-}
-
 int CProgressDlg::GetMarqueePosition() const { return m_pMarquee->Position(); }
 
 void CProgressDlg::Sink::SetMaxValue(u64 maximum) {
   if (!m_pWindow) return;
-  m_pWindow->m_nTotal = maximum;
+  BarProgressSink::SetMaxValue(maximum);
   m_pWindow->m_nLastPercent = 0;
-  m_pWindow->m_pBar->setValue(0);
 }
 
 void CProgressDlg::Sink::SetValue(u64 value) {
@@ -109,29 +102,16 @@ void CProgressDlg::Sink::SetValue(u64 value) {
   if (!window) return;
   if (window->m_pBar->isVisible()) {
     // A total never set, or 0, shows an empty bar instead of dividing by zero.
-    const u64 total = window->m_nTotal;
+    const u64 total = GetMaximum();
     const int percent =
         total == 0 ? 0 : static_cast<int>(std::min<long double>(100.0L, value * 100.0L / total));
     if (percent == window->m_nLastPercent) return;
     window->m_nLastPercent = percent;
-    window->m_pBar->setValue(window->BarPosition(value));
+    BarProgressSink::SetValue(value);
     window->m_pBar->repaint();
   }
   window->PumpEvents();
 }
-
-void CProgressDlg::Sink::Start() {
-  if (m_pWindow) m_pWindow->m_pBar->setValue(0);
-}
-
-void CProgressDlg::Sink::Finish() {
-  if (!m_pWindow) return;
-  QProgressBar* bar = m_pWindow->m_pBar;
-  bar->setValue(bar->maximum() - 1);
-  bar->setValue(bar->maximum());
-}
-
-int CProgressDlg::Sink::IsCanceled() { return !m_pWindow || !m_pWindow->isVisible() ? 1 : 0; }
 
 CWaitingDlg::CWaitingDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);

@@ -22,6 +22,7 @@
 #include "platform/Win32Error.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
+#include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/MessageBox.h"
 #include "ui/Save/SaveNames.h"
 #include "ui/Strings/ProgramStrings.h"
@@ -35,12 +36,6 @@ constexpr size_t kListedFailures = 40;
 
 // When any saving window last let events through from its sink.
 u32 g_nLastPumpTick = 0;
-
-int FileBarPosition(u64 value, u64 range) {
-  if (range == 0) return 0;
-  const long double fraction = std::min<long double>(1.0L, static_cast<long double>(value) / range);
-  return static_cast<int>(fraction * CSavingFileDlg::kFileBarRange);
-}
 
 QString ReasonText(int error) {
   switch (error) {
@@ -192,7 +187,7 @@ void CSavingFileDlg::FieldsToControls() {
   m_pSelected->setText(QString::number(m_nSelectedCount));
   m_pSaved->setText(QString::number(m_nSavedCount));
   m_pCurrent->setText(m_strCurrentFile);
-  m_pFileBar->setValue(FileBarPosition(m_nFilePosition, m_nFileRange));
+  m_pFileBar->setValue(ScaledBarPosition(m_nFilePosition, m_nFileRange, kFileBarRange));
 }
 
 void CSavingFileDlg::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -57,7 +57,7 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   m_pBar = new QProgressBar(this);
   m_pBar->setObjectName(QStringLiteral("progress1000"));
   m_pBar->setTextVisible(false);
-  m_pBar->setRange(0, kBarRange);
+  m_Sink.SetBar(m_pBar);
   m_pBar->setValue(0);
   m_pBar->setFixedHeight(20);
   layout->addWidget(m_pBar);
@@ -263,27 +263,3 @@ void CScanningDeviceDlg::Function_EndScan(IProgress* sink, void* data) {
   TracePrint("exit CScanningDevice::Function_EndScan\n");
 }
 
-void CScanningDeviceDlg::Sink::SetMaxValue(u64 maximum) {
-  if (m_pDialog) m_pDialog->m_nBarMaximum = maximum;
-}
-
-void CScanningDeviceDlg::Sink::SetValue(u64 value) {
-  CScanningDeviceDlg* dialog = m_pDialog;
-  if (!dialog) return;
-  const u64 maximum = dialog->m_nBarMaximum;
-  const long double fraction = maximum == 0 ? 0.0L : std::min<long double>(1.0L, static_cast<long double>(value) / maximum);
-  dialog->m_pBar->setValue(static_cast<int>(fraction * kBarRange));
-}
-
-void CScanningDeviceDlg::Sink::Start() {
-  if (m_pDialog) m_pDialog->m_pBar->setValue(0);
-}
-
-void CScanningDeviceDlg::Sink::Finish() {
-  if (!m_pDialog) return;
-  QProgressBar* bar = m_pDialog->m_pBar;
-  bar->setValue(bar->maximum() - 1);
-  bar->setValue(bar->maximum());
-}
-
-int CScanningDeviceDlg::Sink::IsCanceled() { return !m_pDialog || !m_pDialog->isVisible() ? 1 : 0; }
