@@ -24,7 +24,7 @@ CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, paren
   layout->setContentsMargins(16, 16, 16, 14);
   layout->setSpacing(12);
   m_pBar = new QProgressBar(this);
-  m_pBar->setObjectName(QStringLiteral("progress1010"));
+  m_pBar->setObjectName(QStringLiteral("progressBar"));
   m_pBar->setTextVisible(false);
   m_Sink.SetBar(m_pBar);
   m_pBar->setFixedHeight(20);
@@ -118,7 +118,7 @@ CWaitingDlg::CWaitingDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent)
   setFixedSize(360, 70);
   auto* layout = new QVBoxLayout(this);
   auto* text = new QLabel(UiString(kIdsFiltering), this);
-  text->setObjectName(QStringLiteral("static1022"));
+  text->setObjectName(QStringLiteral("waitingText"));
   text->setAlignment(Qt::AlignCenter);
   layout->addWidget(text);
 }

@@ -53,9 +53,24 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 14);
   layout->setSpacing(8);
+  AddPosition(layout);
+  AddCounts(layout);
+  AddExplanations(layout);
+  layout->addStretch(1);
 
+  auto* buttons = new QHBoxLayout;
+  m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
+  m_pCancel->setObjectName(QStringLiteral("cancelButton"));
+  m_pCancel->setFixedSize(88, 28);
+  buttons->addStretch(1);
+  buttons->addWidget(m_pCancel);
+  layout->addLayout(buttons);
+  connect(m_pCancel, &QPushButton::clicked, this, &CScanningDeviceDlg::reject);
+}
+
+void CScanningDeviceDlg::AddPosition(QVBoxLayout* layout) {
   m_pBar = new QProgressBar(this);
-  m_pBar->setObjectName(QStringLiteral("progress1000"));
+  m_pBar->setObjectName(QStringLiteral("progressBar"));
   m_pBar->setTextVisible(false);
   m_Sink.SetBar(m_pBar);
   m_pBar->setValue(0);
@@ -63,23 +78,25 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   layout->addWidget(m_pBar);
 
   auto* positionRow = new QHBoxLayout;
-  m_pPercentText = MakeLabel(UiString(kIdsPercentNotYet), this, "static1011");
-  m_pPositionText = MakeLabel(UiString(kIdsSectorNotYet), this, "static1010");
+  m_pPercentText = MakeLabel(UiString(kIdsPercentNotYet), this, "percentText");
+  m_pPositionText = MakeLabel(UiString(kIdsSectorNotYet), this, "positionText");
   m_pPositionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   positionRow->addWidget(m_pPercentText);
   positionRow->addStretch(1);
   positionRow->addWidget(m_pPositionText);
   layout->addLayout(positionRow);
+}
 
+void CScanningDeviceDlg::AddCounts(QVBoxLayout* layout) {
   auto* counts = new QGridLayout;
   counts->setHorizontalSpacing(10);
   counts->setVerticalSpacing(6);
-  m_pIsoText = MakeLabel(QStringLiteral("0"), this, "static1005");
-  m_pUdfText = MakeLabel(QStringLiteral("0"), this, "static1006");
-  m_pFatText = MakeLabel(QStringLiteral("0"), this, "static1004");
-  m_pRawText = MakeLabel(QStringLiteral("0"), this, "static1016");
-  m_pTotalText = MakeLabel(QStringLiteral("0"), this, "static1014");
-  m_pRemainingText = MakeLabel(QString(), this, "static1015");
+  m_pIsoText = MakeLabel(QStringLiteral("0"), this, "isoCountText");
+  m_pUdfText = MakeLabel(QStringLiteral("0"), this, "udfCountText");
+  m_pFatText = MakeLabel(QStringLiteral("0"), this, "fatCountText");
+  m_pRawText = MakeLabel(QStringLiteral("0"), this, "rawCountText");
+  m_pTotalText = MakeLabel(QStringLiteral("0"), this, "totalCountText");
+  m_pRemainingText = MakeLabel(QString(), this, "remainingTimeText");
   SetTextColour(m_pRemainingText, QColor(0, 0, 255));
   counts->addWidget(MakeLabel(UiString(kIdsIsoJolietFiles), this), 0, 0);
   counts->addWidget(m_pIsoText, 0, 1);
@@ -96,7 +113,9 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   counts->setColumnStretch(1, 1);
   counts->setColumnStretch(3, 1);
   layout->addLayout(counts);
+}
 
+void CScanningDeviceDlg::AddExplanations(QVBoxLayout* layout) {
   auto* rawGroup = new QGroupBox(UiString(kIdsWhatIsRaw), this);
   auto* rawLayout = new QVBoxLayout(rawGroup);
   auto* rawText = MakeLabel(UiString(kIdsRawExplained), rawGroup);
@@ -104,20 +123,10 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   rawLayout->addWidget(rawText);
   layout->addWidget(rawGroup);
 
-  auto* note = MakeLabel(UiString(kIdsResultSavedNote), this, "static1029");
+  auto* note = MakeLabel(UiString(kIdsResultSavedNote), this, "autoSaveNote");
   note->setWordWrap(true);
   SetTextColour(note, QColor(255, 0, 0));
   layout->addWidget(note);
-  layout->addStretch(1);
-
-  auto* buttons = new QHBoxLayout;
-  m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
-  m_pCancel->setObjectName(QStringLiteral("button2"));
-  m_pCancel->setFixedSize(88, 28);
-  buttons->addStretch(1);
-  buttons->addWidget(m_pCancel);
-  layout->addLayout(buttons);
-  connect(m_pCancel, &QPushButton::clicked, this, &CScanningDeviceDlg::reject);
 }
 
 CScanningDeviceDlg::~CScanningDeviceDlg() = default;

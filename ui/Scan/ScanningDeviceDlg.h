@@ -32,6 +32,7 @@ class IFileSystem;
 class IVolumeIO;
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 
 class CScanningDeviceDlg : public CColorfulDialog {
   Q_OBJECT
@@ -94,6 +95,11 @@ class CScanningDeviceDlg : public CColorfulDialog {
     u32 m_nLastPump = 0;
     u32 m_nLastUpdate = 0;
   };
+
+  // The parts of the window, top to bottom.
+  void AddPosition(QVBoxLayout* layout);
+  void AddCounts(QVBoxLayout* layout);
+  void AddExplanations(QVBoxLayout* layout);
 
   void RunPass();
   void ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSectors);

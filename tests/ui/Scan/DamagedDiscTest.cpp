@@ -221,7 +221,7 @@ class DamagedDiscTest : public QObject {
       // The user clicks Cancel 50 ms from now; the click waits for the program.
       clickDue = QDateTime::currentMSecsSinceEpoch() + 50;
       QTimer::singleShot(50, &dialog, [&] {
-        QTest::mouseClick(dialog.findChild<CDialogButton*>(QStringLiteral("button2")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<CDialogButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
       });
     });
     user.start();

@@ -255,16 +255,16 @@ class ScanningDeviceDlgTest : public QObject {
     // What the window shows is what the readers counted.
     const ScanStats& stats = spy.lastStats;
     QVERIFY(stats.counts[kStatIsoRecords] > 0);
-    QCOMPARE(LabelText(&dialog, "static1005"), QString::number(stats.counts[kStatIsoRecords]));
-    QCOMPARE(LabelText(&dialog, "static1004"), QString::number(stats.counts[kStatFatFiles]));
-    QCOMPARE(LabelText(&dialog, "static1006"), QString::number(stats.counts[kStatUdfEntries]));
-    QCOMPARE(LabelText(&dialog, "static1016"), QString::number(stats.counts[kStatDeepScanHits]));
-    QCOMPARE(LabelText(&dialog, "static1014"),
+    QCOMPARE(LabelText(&dialog, "isoCountText"), QString::number(stats.counts[kStatIsoRecords]));
+    QCOMPARE(LabelText(&dialog, "fatCountText"), QString::number(stats.counts[kStatFatFiles]));
+    QCOMPARE(LabelText(&dialog, "udfCountText"), QString::number(stats.counts[kStatUdfEntries]));
+    QCOMPARE(LabelText(&dialog, "rawCountText"), QString::number(stats.counts[kStatDeepScanHits]));
+    QCOMPARE(LabelText(&dialog, "totalCountText"),
              QString::number(stats.counts[kStatIsoRecords] + stats.counts[kStatFatFiles] +
                              stats.counts[kStatUdfEntries] + stats.counts[kStatDeepScanHits]));
     const u64 last = spy.chunks.back().first;
-    QCOMPARE(LabelText(&dialog, "static1010"), QString("%1/%2").arg(last).arg(total));
-    QCOMPARE(LabelText(&dialog, "static1011"), QString::asprintf("%.2f%%", double(last) / double(total) * 100));
+    QCOMPARE(LabelText(&dialog, "positionText"), QString("%1/%2").arg(last).arg(total));
+    QCOMPARE(LabelText(&dialog, "percentText"), QString::asprintf("%.2f%%", double(last) / double(total) * 100));
 
     // The readers finished: the disc object lists what it found past the damage.
     disc->BuildFileList(0);
@@ -299,10 +299,10 @@ class ScanningDeviceDlgTest : public QObject {
         QTest::keyClick(&dialog, Qt::Key_Escape);
       } else if (chunksAtNo && chunksAtYes == 0 && spy.chunks.size() >= chunksAtNo + 8 &&
                  spy.lastStats.counts[kStatIsoRecords] > 0) {
-        isoCountAtYes = LabelText(&dialog, "static1005");
-        positionAtYes = LabelText(&dialog, "static1010");
+        isoCountAtYes = LabelText(&dialog, "isoCountText");
+        positionAtYes = LabelText(&dialog, "positionText");
         chunksAtYes = spy.chunks.size();
-        QTest::mouseClick(dialog.findChild<CDialogButton*>(QStringLiteral("button2")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<CDialogButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
       }
     });
     user.start();
