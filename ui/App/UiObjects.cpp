@@ -15,7 +15,7 @@ struct Objects {
   std::unique_ptr<CCoolButtonSkin> dialogButtonSkin;
   std::unique_ptr<CCoolButtonSkin> smallButtonSkin;
   std::unique_ptr<CRecoveryContext> recoveryContext;
-  std::unique_ptr<KSysImageLists> sysImageLists;
+  std::unique_ptr<KSysImageList> sysImageList;
 };
 
 Objects& TheObjects() {
@@ -40,12 +40,12 @@ void UiObjects::Create() {
   RecoveryContext();
   EngineObjects::Create();
   // Pixmaps exist only under a QApplication; without one they wait for their first use.
-  if (QApplication::instance()) SysImageLists();
+  if (QApplication::instance()) SysImageList();
 }
 
 void UiObjects::Destroy() {
   Objects& objects = TheObjects();
-  objects.sysImageLists.reset();
+  objects.sysImageList.reset();
   // The context goes before the engine's objects: its trees point into the readers'
   // nodes and its registry handle must not outlive the registry.
   objects.recoveryContext.reset();
@@ -73,8 +73,8 @@ const char* UiObjects::CameraRawExtensions() {
   return "crw,cr2,nef,dng,raf,kdc,dcr,mrw,orf,ptx,pef,arw,srf,x3f,tif,rdc";
 }
 
-KSysImageLists& UiObjects::SysImageLists() {
-  std::unique_ptr<KSysImageLists>& lists = TheObjects().sysImageLists;
-  if (!lists) lists = std::make_unique<KSysImageLists>();
-  return *lists;
+KSysImageList& UiObjects::SysImageList() {
+  std::unique_ptr<KSysImageList>& list = TheObjects().sysImageList;
+  if (!list) list = std::make_unique<KSysImageList>();
+  return *list;
 }

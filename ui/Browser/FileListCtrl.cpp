@@ -13,6 +13,7 @@
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "ui/App/UiObjects.h"
 #include "ui/Browser/FileListModel.h"
 #include "ui/Browser/FileTreeCtrl.h"
 #include "ui/Browser/SysImageList.h"
@@ -104,7 +105,7 @@ class CListDelegate : public QStyledItemDelegate {
     const QPixmap& mark = m_pList->Art().frames[frame];
     if (!mark.isNull())
       painter->drawPixmap(row.left(), row.top() + (row.height() - mark.height()) / 2, mark);
-    const QPixmap& icon = KSysImageList::GetImage(index.data(CFileListModel::kIconIndexRole).toInt(), true);
+    const QPixmap& icon = UiObjects::SysImageList().GetImage(index.data(CFileListModel::kIconIndexRole).toInt(), true);
     if (!icon.isNull()) painter->drawPixmap(iconBox, icon);
     browserart::DrawEntryMarks(painter, node->node, iconBox, m_pList->Art().badge);
   }

@@ -8,6 +8,7 @@
 #include "Kernel/Base/Utilities.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "ui/App/UiObjects.h"
 #include "ui/Browser/FileListText.h"
 #include "ui/Browser/SysImageList.h"
 
@@ -98,7 +99,7 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const {
     case kTreeNodeRole:
       return QVariant::fromValue(reinterpret_cast<quintptr>(row));
     case kIconIndexRole:
-      return index.column() == 0 ? QVariant(KSysImageList::GetFileIconIndex(row)) : QVariant();
+      return index.column() == 0 ? QVariant(UiObjects::SysImageList().GetFileIconIndex(row)) : QVariant();
     default:
       return {};
   }

@@ -16,7 +16,7 @@ class CFileListModel : public QAbstractTableModel {
   static constexpr int kColumnCount = 4;
   // The TreeNode* of a row, as a quintptr.
   static constexpr int kTreeNodeRole = Qt::UserRole + 1;
-  // The index into KSysImageList of a row's icon.
+  // The index into the system image list (UiObjects::SysImageList) of a row's icon.
   static constexpr int kIconIndexRole = Qt::UserRole + 2;
 
   // rows belongs to the list and outlives the model.

@@ -242,7 +242,7 @@ int CFileTreeCtrl::MakeTypeImage(const char* extension) {
   }
   {
     QPainter painter(&bitmap);
-    painter.drawPixmap(0, 0, KSysImageList::GetImage(KSysImageList::GetExtIconIndex(extension), true));
+    painter.drawPixmap(0, 0, UiObjects::SysImageList().GetImage(UiObjects::SysImageList().GetExtIconIndex(extension), true));
   }
   m_TypeBitmaps.push_back(bitmap);
   m_Images.push_back(bitmap);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/App/UiObjects.h"
 #include "ui/Browser/SysImageList.h"
 #include "ui/resources/Resources.h"
 
@@ -31,10 +32,11 @@ std::string Upper(std::string text) {
   return text;
 }
 
-QIcon FolderIcon(bool open) { return QIcon(KSysImageList::GetImage(KSysImageList::GetFolderIconIndex(open))); }
+QIcon FolderIcon(bool open) { return QIcon(UiObjects::SysImageList().GetImage(KSysImageList::GetFolderIconIndex(open))); }
 
 QIcon ExtensionIcon(const std::string& extension) {
-  return QIcon(KSysImageList::GetImage(KSysImageList::GetExtIconIndex(extension.c_str())));
+  KSysImageList& icons = UiObjects::SysImageList();
+  return QIcon(icons.GetImage(icons.GetExtIconIndex(extension.c_str())));
 }
 
 Qt::CheckState CheckStateOf(int state) {
