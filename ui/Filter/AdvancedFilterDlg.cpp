@@ -17,6 +17,7 @@
 #include "ui/Base/FileTimes.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Filter/FilterPatterns.h"
 
 namespace {
 
@@ -187,20 +188,20 @@ void CAdvancedFilterDlg::EnableFilterControls(bool enable) {
   }
 }
 
-void CAdvancedFilterDlg::UpdateControls() {
-  m_pByName->setChecked(m_bByName);
-  m_pBySize->setChecked(m_bBySize);
-  m_pByDate->setChecked(m_bByDate);
-  m_pShowLost->setChecked(m_bShowLost);
-  m_pShowNormal->setChecked(m_bShowNormal);
-  m_pPattern->setEditText(m_strPattern);
-  m_pSizeFrom->setText(QString::number(m_s64SizeFromKB));
-  m_pSizeTo->setText(QString::number(m_s64SizeToKB));
-  // Zero dates show today, as a date picker does.
+void CAdvancedFilterDlg::ShowStartingChoices() {
+  m_pByName->setChecked(true);
+  m_pBySize->setChecked(false);
+  m_pByDate->setChecked(false);
+  m_pShowLost->setChecked(true);
+  m_pShowNormal->setChecked(true);
+  m_pPattern->setEditText(QString());
+  m_pSizeFrom->setText(QStringLiteral("0"));
+  m_pSizeTo->setText(QStringLiteral("0"));
+  // No date chosen yet: both show today, as a date picker does.
   const QDate today = QDate::currentDate();
-  m_pDateFrom->setDate(m_ftDateFrom ? FileTimeToDateTime(m_ftDateFrom).date() : today);
-  m_pDateTo->setDate(m_ftDateTo ? FileTimeToDateTime(m_ftDateTo).date() : today);
-  (m_bUseFilter ? m_pUseFilter : m_pNoFilter)->setChecked(true);
+  m_pDateFrom->setDate(today);
+  m_pDateTo->setDate(today);
+  m_pUseFilter->setChecked(true);
   m_pDateKind->setCurrentIndex(0);
   EnableFilterControls(true);
 }
@@ -208,12 +209,12 @@ void CAdvancedFilterDlg::UpdateControls() {
 void CAdvancedFilterDlg::showEvent(QShowEvent* event) {
   if (!m_bShownOnce) {
     m_bShownOnce = true;
-    UpdateControls();
+    ShowStartingChoices();
   }
   CColorfulDialog::showEvent(event);
 }
 
-bool CAdvancedFilterDlg::ReadControls() {
+bool CAdvancedFilterDlg::SizesAreIntegers() {
   for (QLineEdit* field : {m_pSizeFrom, m_pSizeTo}) {
     bool isInteger = false;
     field->text().toLongLong(&isInteger);
@@ -223,39 +224,36 @@ bool CAdvancedFilterDlg::ReadControls() {
       return false;
     }
   }
-  m_bByName = m_pByName->isChecked();
-  m_bBySize = m_pBySize->isChecked();
-  m_bByDate = m_pByDate->isChecked();
-  m_bShowLost = m_pShowLost->isChecked();
-  m_bShowNormal = m_pShowNormal->isChecked();
-  m_strPattern = m_pPattern->currentText();
-  m_s64SizeFromKB = m_pSizeFrom->text().toLongLong();
-  m_s64SizeToKB = m_pSizeTo->text().toLongLong();
-  m_ftDateFrom = DateTimeToFileTime(QDateTime(m_pDateFrom->date(), QTime(0, 0), Qt::UTC));
-  m_ftDateTo = DateTimeToFileTime(QDateTime(m_pDateTo->date(), QTime(0, 0), Qt::UTC));
-  m_bUseFilter = m_pUseFilter->isChecked();
   return true;
 }
 
+FilterSettings CAdvancedFilterDlg::ReadControls() const {
+  FilterSettings chosen;
+  chosen.minSize = m_pSizeFrom->text().toLongLong() * 1024;
+  chosen.maxSize = m_pSizeTo->text().toLongLong() * 1024;
+  chosen.minTime = DateTimeToFileTime(QDateTime(m_pDateFrom->date(), QTime(0, 0), Qt::UTC));
+  chosen.maxTime = EndOfDay(DateTimeToFileTime(QDateTime(m_pDateTo->date(), QTime(0, 0), Qt::UTC)));
+  chosen.dateKind = m_pDateKind->currentIndex();
+  if (!m_pUseFilter->isChecked()) return chosen;  // no test, both kinds of files shown
+  chosen.useName = m_pByName->isChecked();
+  chosen.useSize = m_pBySize->isChecked();
+  chosen.useDate = m_pByDate->isChecked();
+  chosen.showDeleted = m_pShowLost->isChecked();
+  chosen.showNormal = m_pShowNormal->isChecked();
+  // A bare word is looked for anywhere in the name.
+  QString pattern = m_pPattern->currentText();
+  static const QRegularExpression kWildOrList(QStringLiteral("[*;,]"));
+  if (!pattern.isEmpty() && !pattern.contains(kWildOrList)) pattern = QStringLiteral("*") + pattern + QStringLiteral("*");
+  chosen.patterns = SplitFilterPatterns(pattern);
+  return chosen;
+}
+
 void CAdvancedFilterDlg::accept() {
-  if (!ReadControls()) {
+  if (!SizesAreIntegers()) {
     ShowMessageBox(this, QStringLiteral("Failed to get parameter! Please input again."), QString(),
                    mb::kOk | mb::kIconError);
     return;
   }
-  m_nDateKind = m_pDateKind->currentIndex();
-  if (m_bUseFilter) {
-    static const QRegularExpression kWildOrList(QStringLiteral("[*;,]"));
-    if (!m_strPattern.isEmpty() && !m_strPattern.contains(kWildOrList)) {
-      m_strPattern = QStringLiteral("*") + m_strPattern + QStringLiteral("*");
-    }
-  } else {
-    m_bByName = 0;
-    m_bBySize = 0;
-    m_bByDate = 0;
-    m_strPattern.clear();
-    m_bShowLost = 1;
-    m_bShowNormal = 1;
-  }
+  m_Settings = ReadControls();
   CColorfulDialog::accept();
 }

@@ -6,10 +6,8 @@
 
 #include <QString>
 
-#include "ui/Context/FilterSettings.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
-class CAdvancedFilterDlg;
 class CFileBrowserWnd;
 class CQuickHelpWnd;
 class CStatusBarWnd;
@@ -61,7 +59,6 @@ class CRecoveryMainDlg : public CColorfulDialog {
   int RunScan(bool quick);
   // 1 when the selected list row can be previewed; otherwise says why and answers 0.
   int CheckPreviewable();
-  static FilterSettings SettingsFromDialog(const CAdvancedFilterDlg& dialog);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

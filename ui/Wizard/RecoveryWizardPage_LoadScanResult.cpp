@@ -92,7 +92,7 @@ bool CRecoveryWizardPage_LoadScanResult::OnWizardNext() {
   CRecoveryContext& context = GetRecoveryContext();
   context.EnumerateDevices(nullptr);
   CRecoveryWizardDlg* wizard = GetWizard();
-  if (wizard && wizard->Welcome().m_bNewScan) return true;
+  if (wizard && wizard->IsNewScan()) return true;
 
   const QList<QTreeWidgetItem*> selected = m_pList->selectedItems();
   const int row = selected.isEmpty() ? -1 : m_pList->indexOfTopLevelItem(selected.first());

@@ -32,7 +32,7 @@ void CRecoveryWizardPage_RecoveryMethod::OnInitDialog() {
 }
 
 bool CRecoveryWizardPage_RecoveryMethod::OnWizardNext() {
-  m_bQuickScan = m_pQuickScan->isChecked() ? 1 : 0;
+  m_bQuickScan = m_pQuickScan->isChecked();
   // A Quick Scan needs no Deep Scan setting: the wizard ends here.
   if (m_bQuickScan) {
     if (CRecoveryWizardDlg* wizard = GetWizard()) wizard->EndWizard(QDialog::Accepted);

@@ -21,9 +21,8 @@ class CRecoveryWizardPage_RecoveryMethod : public CWizardPage {
   QRadioButton* QuickScanButton() const { return m_pQuickScan; }
   QRadioButton* FullScanButton() const { return m_pFullScan; }
   QLabel* Hint() const { return m_pHint; }
-
-  // 1: Quick Scan chosen; 0: Full Scan. Read after the wizard.
-  int m_bQuickScan = 0;
+  // True: Quick Scan chosen at Next; false: Full Scan.
+  bool IsQuickScan() const { return m_bQuickScan; }
 
  protected:
   void OnInitDialog() override;
@@ -35,4 +34,5 @@ class CRecoveryWizardPage_RecoveryMethod : public CWizardPage {
   QLabel* m_pQuickText;
   QLabel* m_pFullText;
   QLabel* m_pHint;
+  bool m_bQuickScan = false;
 };

@@ -26,7 +26,7 @@ void CRecoveryWizardPage_Welcome::OnInitDialog() {
 }
 
 bool CRecoveryWizardPage_Welcome::OnWizardNext() {
-  m_bNewScan = m_pNewScan->isChecked() ? 1 : 0;
+  m_bNewScan = m_pNewScan->isChecked();
   // The Load Scan Result page comes next; a new scan passes over it at once.
   if (m_bNewScan) {
     if (CRecoveryWizardDlg* wizard = GetWizard()) wizard->PostNextCommand();

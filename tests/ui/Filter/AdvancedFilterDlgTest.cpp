@@ -2,12 +2,14 @@
 // list the Filter command makes of its text.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
 
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
+#include "ui/Base/FileTimes.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Filter/AdvancedFilterDlg.h"
 #include "ui/Filter/FilterPatterns.h"
@@ -17,8 +19,6 @@ namespace {
 // Opens the dialog as the Filter command does, lets edit act on it once shown, and
 // answers with what exec returned.
 int RunDialog(CAdvancedFilterDlg& dialog, const std::function<void()>& edit) {
-  dialog.m_bShowLost = 1;
-  dialog.m_bShowNormal = 1;
   QTimer::singleShot(0, &dialog, [&] {
     edit();
     if (dialog.isVisible()) dialog.reject();
@@ -69,10 +69,10 @@ class AdvancedFilterDlgTest : public QObject {
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
     QCOMPARE(answer, int(QDialog::Accepted));
-    QCOMPARE(dialog.m_strPattern, kept);
-    QCOMPARE(dialog.m_bByName, 1);
-    QCOMPARE(dialog.m_bShowLost, 1);
-    QCOMPARE(dialog.m_bShowNormal, 1);
+    QCOMPARE(dialog.Settings().patterns, SplitFilterPatterns(kept));
+    QCOMPARE(dialog.Settings().useName, 1);
+    QCOMPARE(dialog.Settings().showDeleted, 1);
+    QCOMPARE(dialog.Settings().showNormal, 1);
     QVERIFY(boxes.Boxes().empty());
   }
 
@@ -82,7 +82,7 @@ class AdvancedFilterDlgTest : public QObject {
       dialog.PatternBox()->setCurrentIndex(3);
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(dialog.m_strPattern, QStringLiteral("*.jpg,*.gif,*.png,*.psd,*.tif"));
+    QCOMPARE(dialog.Settings().patterns, (std::vector<std::string>{"*.jpg", "*.gif", "*.png", "*.psd", "*.tif"}));
   }
 
   void doNotUseFilterShowsEverything() {
@@ -98,12 +98,12 @@ class AdvancedFilterDlgTest : public QObject {
       QCOMPARE(dialog.SizeField(0)->text(), QStringLiteral("1"));
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(dialog.m_bByName, 0);
-    QCOMPARE(dialog.m_bBySize, 0);
-    QCOMPARE(dialog.m_bByDate, 0);
-    QVERIFY(dialog.m_strPattern.isEmpty());
-    QCOMPARE(dialog.m_bShowLost, 1);
-    QCOMPARE(dialog.m_bShowNormal, 1);
+    QCOMPARE(dialog.Settings().useName, 0);
+    QCOMPARE(dialog.Settings().useSize, 0);
+    QCOMPARE(dialog.Settings().useDate, 0);
+    QVERIFY(dialog.Settings().patterns.empty());
+    QCOMPARE(dialog.Settings().showDeleted, 1);
+    QCOMPARE(dialog.Settings().showNormal, 1);
   }
 
   void sizeFieldsTakeDigitsAndArrows() {
@@ -121,9 +121,26 @@ class AdvancedFilterDlgTest : public QObject {
       ClickBox(dialog.CheckBox(1011));
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(dialog.m_bBySize, 1);
-    QCOMPARE(dialog.m_s64SizeFromKB, i64{1});
-    QCOMPARE(dialog.m_s64SizeToKB, i64{123});
+    QCOMPARE(dialog.Settings().useSize, 1);
+    QCOMPARE(dialog.Settings().minSize, i64{1} * 1024);
+    QCOMPARE(dialog.Settings().maxSize, i64{123} * 1024);
+  }
+
+  void theDateRangeRunsFromTheFirstDayToTheEndOfTheLast() {
+    CAdvancedFilterDlg dialog;
+    RunDialog(dialog, [&] {
+      ClickBox(dialog.CheckBox(1012));
+      auto dates = dialog.findChildren<QDateEdit*>();
+      QCOMPARE(dates.size(), qsizetype{2});
+      dates[0]->setDate(QDate(2004, 2, 29));
+      dates[1]->setDate(QDate(2004, 3, 1));
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    const FilterSettings& chosen = dialog.Settings();
+    QCOMPARE(chosen.useDate, 1);
+    QCOMPARE(chosen.dateKind, 0);
+    QCOMPARE(chosen.minTime, DateTimeToFileTime(QDateTime(QDate(2004, 2, 29), QTime(0, 0), Qt::UTC)));
+    QCOMPARE(chosen.maxTime, DateTimeToFileTime(QDateTime(QDate(2004, 3, 1), QTime(23, 59, 59, 999), Qt::UTC)));
   }
 
   void anEmptiedSizeFieldFailsOkAndStaysOpen() {
@@ -150,7 +167,7 @@ class AdvancedFilterDlgTest : public QObject {
       QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QCOMPARE(answer, int(QDialog::Rejected));
-    QVERIFY(dialog.m_strPattern.isEmpty());
+    QVERIFY(dialog.Settings().patterns.empty());
   }
 
   void patternsAreCutAtCommasAndSemicolons() {
