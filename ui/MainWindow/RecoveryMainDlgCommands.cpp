@@ -169,9 +169,9 @@ int CRecoveryMainDlg::CheckPreviewable() { return CheckPreviewableNode(this, Sel
 QMenu* CRecoveryMainDlg::PreviewMenu() {
   if (!m_pPreviewMenu) {
     m_pPreviewMenu = new QMenu(this);
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as image"), this, [this] { PreviewAs(0); });
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as video/audio"), this, [this] { PreviewAs(1); });
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as text"), this, [this] { PreviewAs(2); });
+    m_pPreviewMenu->addAction(QStringLiteral("Preview as image"), this, [this] { PreviewAs(kPreviewImage); });
+    m_pPreviewMenu->addAction(QStringLiteral("Preview as video/audio"), this, [this] { PreviewAs(kPreviewVideoAudio); });
+    m_pPreviewMenu->addAction(QStringLiteral("Preview as text"), this, [this] { PreviewAs(kPreviewText); });
   }
   return m_pPreviewMenu;
 }
@@ -184,8 +184,7 @@ void CRecoveryMainDlg::OnPreview() {
 
 void CRecoveryMainDlg::OnListContextMenu() { PreviewMenu()->popup(QCursor::pos()); }
 
-void CRecoveryMainDlg::PreviewAs(int viewer) {
-  if (viewer < 0 || viewer > 2) return;
+void CRecoveryMainDlg::PreviewAs(PreviewViewer viewer) {
   if (!CheckPreviewable()) return;
   PreviewFoundFile(this, SelectedListNode(), viewer);
 }

@@ -8,7 +8,7 @@
 #include "ui/Wizard/RawFileTypeTree.h"
 
 CRecoveryWizardPage_DeepScanSetting::CRecoveryWizardPage_DeepScanSetting(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pDescription(new QLabel(QStringLiteral("Deep Scan uses file internal format to search your data. It offers "
                                                "more powerful data recovery ability."),
                                 this)),

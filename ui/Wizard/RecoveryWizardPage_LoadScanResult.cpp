@@ -39,7 +39,7 @@ std::vector<std::string> ResultFiles(const std::string& folder) {
 }  // namespace
 
 CRecoveryWizardPage_LoadScanResult::CRecoveryWizardPage_LoadScanResult(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pPrompt(new QLabel(QStringLiteral("Select the scan result you want to load:"), this)),
       m_pList(new QTreeWidget(this)) {
   SetTitle(QStringLiteral("Load scan result"));

@@ -6,7 +6,7 @@
 #include "ui/Wizard/RecoveryWizardDlg.h"
 
 CRecoveryWizardPage_RecoveryMethod::CRecoveryWizardPage_RecoveryMethod(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pQuickScan(new QRadioButton(QStringLiteral("Quick Scan"), this)),
       m_pFullScan(new QRadioButton(QStringLiteral("Full Scan"), this)),
       m_pQuickText(new QLabel(

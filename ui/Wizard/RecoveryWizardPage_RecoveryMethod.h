@@ -11,7 +11,6 @@ class CRecoveryWizardPage_RecoveryMethod : public CWizardPage {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplateId = 184;
   static constexpr QColor kHintColour{255, 0, 0};
 
   explicit CRecoveryWizardPage_RecoveryMethod(QWidget* parent);

@@ -17,7 +17,7 @@
 #include "ui/Wizard/WizardImages.h"
 
 CRecoveryWizardPage_SelectDevice::CRecoveryWizardPage_SelectDevice(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pList(new QTreeWidget(this)),
       m_pPrompt(new QLabel(
           QStringLiteral("Please insert the disk to CD/DVD drive, and then click 'Refresh' button."), this)),

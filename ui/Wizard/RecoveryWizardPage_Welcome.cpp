@@ -6,7 +6,7 @@
 #include "ui/Wizard/RecoveryWizardDlg.h"
 
 CRecoveryWizardPage_Welcome::CRecoveryWizardPage_Welcome(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pWelcomeText(new QLabel(QStringLiteral(
                                     "Welcome to Orvane - Wizard.\n\nThis Wizard helps you recover your lost photos "
                                     "easily and quickly.\n\nWith 3 simple steps you can start recovering your "

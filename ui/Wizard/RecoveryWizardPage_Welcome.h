@@ -10,7 +10,6 @@ class CRecoveryWizardPage_Welcome : public CWizardPage {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplateId = 180;
 
   explicit CRecoveryWizardPage_Welcome(QWidget* parent);
 

@@ -8,7 +8,7 @@
 #include "ui/Wizard/RecoveryWizardDlg.h"
 #include "ui/resources/Resources.h"
 
-CWizardPage::CWizardPage(int templateId, QWidget* parent) : QWidget(parent), m_nTemplateId(templateId) {
+CWizardPage::CWizardPage(QWidget* parent) : QWidget(parent) {
   // White ground; children draw with black text on it and no background of their own.
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
