@@ -169,17 +169,6 @@ bool CAdvancedFilterDlg::eventFilter(QObject* watched, QEvent* event) {
   return CColorfulDialog::eventFilter(watched, event);
 }
 
-QCheckBox* CAdvancedFilterDlg::CheckBox(int controlId) const {
-  switch (controlId) {
-    case 1010: return m_pByName;
-    case 1011: return m_pBySize;
-    case 1012: return m_pByDate;
-    case 1016: return m_pShowLost;
-    case 1019: return m_pShowNormal;
-    default: return nullptr;
-  }
-}
-
 void CAdvancedFilterDlg::EnableFilterControls(bool enable) {
   for (QWidget* control : std::initializer_list<QWidget*>{m_pByName, m_pBySize, m_pByDate, m_pShowLost,
                                                           m_pShowNormal, m_pPattern, m_pSizeFrom, m_pSizeTo,

@@ -37,7 +37,12 @@ class CAdvancedFilterDlg : public CColorfulDialog {
   QComboBox* PatternBox() const { return m_pPattern; }
   QRadioButton* UseFilterButton() const { return m_pUseFilter; }
   QRadioButton* NoFilterButton() const { return m_pNoFilter; }
-  QCheckBox* CheckBox(int controlId) const;
+  QDateEdit* DateField(int which) const { return which == 0 ? m_pDateFrom : m_pDateTo; }
+  QCheckBox* ByNameBox() const { return m_pByName; }
+  QCheckBox* BySizeBox() const { return m_pBySize; }
+  QCheckBox* ByDateBox() const { return m_pByDate; }
+  QCheckBox* ShowLostBox() const { return m_pShowLost; }
+  QCheckBox* ShowNormalBox() const { return m_pShowNormal; }
   CDialogButton* OkButton() const { return m_pOk; }
   // Steps the size field by +1 or -1 (never below 0), as its arrows do.
   void StepSize(int which, int delta);

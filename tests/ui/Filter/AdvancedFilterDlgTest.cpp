@@ -88,9 +88,9 @@ class AdvancedFilterDlgTest : public QObject {
   void doNotUseFilterShowsEverything() {
     CAdvancedFilterDlg dialog;
     RunDialog(dialog, [&] {
-      ClickBox(dialog.CheckBox(1011));
+      ClickBox(dialog.BySizeBox());
       TypeInto(dialog.PatternBox()->lineEdit(), QStringLiteral("*.doc"));
-      ClickBox(dialog.CheckBox(1019));  // normal files off
+      ClickBox(dialog.ShowNormalBox());  // normal files off
       ClickBox(dialog.NoFilterButton());
       QVERIFY(!dialog.PatternBox()->isEnabled());
       QVERIFY(!dialog.SizeField(0)->isEnabled());
@@ -118,7 +118,7 @@ class AdvancedFilterDlgTest : public QObject {
       QCOMPARE(from->text(), QStringLiteral("1"));
       ReplaceText(to, QStringLiteral("12ab3"));  // letters are refused as typed
       QCOMPARE(to->text(), QStringLiteral("123"));
-      ClickBox(dialog.CheckBox(1011));
+      ClickBox(dialog.BySizeBox());
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
     QCOMPARE(dialog.Settings().useSize, 1);
@@ -129,11 +129,9 @@ class AdvancedFilterDlgTest : public QObject {
   void theDateRangeRunsFromTheFirstDayToTheEndOfTheLast() {
     CAdvancedFilterDlg dialog;
     RunDialog(dialog, [&] {
-      ClickBox(dialog.CheckBox(1012));
-      auto dates = dialog.findChildren<QDateEdit*>();
-      QCOMPARE(dates.size(), qsizetype{2});
-      dates[0]->setDate(QDate(2004, 2, 29));
-      dates[1]->setDate(QDate(2004, 3, 1));
+      ClickBox(dialog.ByDateBox());
+      dialog.DateField(0)->setDate(QDate(2004, 2, 29));
+      dialog.DateField(1)->setDate(QDate(2004, 3, 1));
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
     const FilterSettings& chosen = dialog.Settings();
