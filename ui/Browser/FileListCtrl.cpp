@@ -15,7 +15,6 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Browser/FileListModel.h"
-#include "ui/Browser/FileTreeCtrl.h"
 #include "ui/Browser/SysImageList.h"
 
 // The headings, with the sort arrow at the right of the one sorted by.
@@ -157,6 +156,16 @@ void CFileListCtrl::ResetItems() {
   viewport()->update();
 }
 
+void CFileListCtrl::ShowFolderFiles(TreeNode* folder) {
+  ResetItems();
+  if (folder) {
+    for (TreeNode* child = KFileTree::FirstChild(folder); child; child = KFileTree::NextSibling(child)) {
+      if (child->node && !(child->node->attributes & kNodeAttrDirectory)) AddItem(child);
+    }
+  }
+  UpdateItemCount();
+}
+
 TreeNode* CFileListCtrl::GetItemNode(int row) const {
   if (row < 0 || static_cast<size_t>(row) >= m_Rows.size()) return nullptr;
   return m_Rows[static_cast<size_t>(row)];
@@ -212,10 +221,9 @@ QRect CFileListCtrl::CheckArea(int row) const {
 }
 
 bool CFileListCtrl::ToggleRow(int row) {
-  TreeNode* node = GetItemNode(row);
-  if (!m_pFileTree || !node) return false;
-  m_pFileTree->SetCheck(node, node->checkState != kCheckChecked);
-  return true;
+  const QModelIndex cell = m_pModel->index(row, 0);
+  const bool checked = cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  return m_pModel->setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void CFileListCtrl::mousePressEvent(QMouseEvent* event) {
@@ -233,12 +241,7 @@ void CFileListCtrl::mousePressEvent(QMouseEvent* event) {
   }
   m_bPressTaken = true;
   ToggleRow(hit.row());
-  m_pModel->RowsChanged(hit.row(), hit.row());
   emit CheckChanged();
-  if (m_pTreeCtrl) {
-    const QModelIndex folder = m_pTreeCtrl->currentIndex();
-    if (folder.isValid()) m_pTreeCtrl->UpdateCheckImages(folder, false);
-  }
 }
 
 void CFileListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -276,10 +279,6 @@ void CFileListCtrl::keyPressEvent(QKeyEvent* event) {
   bool changed = false;
   for (const QModelIndex& index : selected) {
     if (ToggleRow(index.row())) changed = true;
-    m_pModel->RowsChanged(index.row(), index.row());
   }
-  if (changed && m_pTreeCtrl) {
-    m_pTreeCtrl->UpdateCheckImages(m_pTreeCtrl->currentIndex(), true);
-    emit CheckChanged();
-  }
+  if (changed) emit CheckChanged();
 }

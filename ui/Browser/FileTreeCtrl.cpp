@@ -17,7 +17,6 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "ui/App/UiObjects.h"
-#include "ui/Browser/FileListCtrl.h"
 #include "ui/Browser/FileTreeModel.h"
 #include "ui/Browser/SysImageList.h"
 #include "ui/resources/Resources.h"
@@ -254,32 +253,18 @@ void CFileTreeCtrl::UpdateCheckImages(const QModelIndex& item, bool withDescenda
   m_pModel->MarksChanged(item, withDescendants);
 }
 
-void CFileTreeCtrl::InvalidateList() {
-  if (m_pList) m_pList->viewport()->update();
-}
+void CFileTreeCtrl::UpdateCurrentFolderMarks() { UpdateCheckImages(currentIndex(), false); }
 
 void CFileTreeCtrl::OnSelChanged() {
   const QModelIndex item = GetSelectedItem();
-  if (!item.isValid() || !m_pList) return;
-  m_pList->ResetItems();
-  if (TreeNode* folder = GetItemNode(item)) {
-    for (TreeNode* child = KFileTree::FirstChild(folder); child; child = KFileTree::NextSibling(child)) {
-      if (child->node && !(child->node->attributes & kNodeAttrDirectory)) m_pList->AddItem(child);
-    }
-  }
-  m_pList->UpdateItemCount();
+  if (item.isValid()) emit FolderSelected(GetItemNode(item));
 }
 
 bool CFileTreeCtrl::OnLButtonDown(const QPoint& point) {
   QModelIndex item;
   m_nLastHitFlags = HitTest(point, &item);
   if (m_nLastHitFlags != kHitOnStateIcon) return false;
-  TreeNode* node = GetItemNode(item);
-  if (m_pFileTree && node) {
-    m_pFileTree->SetCheck(node, GetStateImage(item) != 3);
-    UpdateCheckImages(item, true);
-  }
-  InvalidateList();
+  m_pModel->setData(item, GetStateImage(item) != 3 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
   emit CheckChanged();
   return true;
 }
@@ -316,11 +301,6 @@ void CFileTreeCtrl::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QModelIndex item = GetSelectedItem();
-  TreeNode* node = GetItemNode(item);
-  if (m_pFileTree && node) {
-    m_pFileTree->SetCheck(node, GetStateImage(item) != 3);
-    UpdateCheckImages(item, true);
+  if (m_pModel->setData(item, GetStateImage(item) != 3 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole))
     emit CheckChanged();
-  }
-  InvalidateList();
 }
