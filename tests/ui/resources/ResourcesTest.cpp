@@ -341,7 +341,7 @@ TEST(Resources, ButtonSoundsAreShortQuietPcm) {
 
 TEST(Resources, CompiledSoundsAreWhatTheScriptMakes) {
   if (!testsupport::HaveTools({"python3"})) {
-    GTEST_SKIP() << "python3 is needed to run scripts/make-sounds";
+    ORVANE_SKIP_WITHOUT_TOOLS("python3 is needed to run scripts/make-sounds");
   }
   testsupport::ScratchDir scratch;
   const std::filesystem::path script = testsupport::FixturePath("../../scripts/make-sounds");

@@ -1,12 +1,12 @@
-// Writes every picture of the catalogue as a PNG, plus the skins put together the way
-// the windows paint them, into the folder named by ORVANE_ART_DIR, for looking at the
-// artwork by eye. Without that variable there is nothing to do.
-#include <gtest/gtest.h>
-
+// orvane_artwork OUTDIR: writes every picture of the catalogue as a PNG, plus the skins
+// put together the way the windows paint them, into OUTDIR, for looking at the artwork
+// by eye (scripts/artwork runs it).
+#include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
 
 #include "ui/resources/ArtCatalog.h"
 #include "ui/resources/Resources.h"
@@ -166,13 +166,7 @@ void SaveWizardAndRows(const QDir& dir) {
   Scaled(page, 2).save(dir.filePath(QStringLiteral("wizard-and-rows.png")));
 }
 
-TEST(ArtworkSheet, WritesEveryPictureForInspection) {
-  const QString folder = qEnvironmentVariable("ORVANE_ART_DIR");
-  if (folder.isEmpty()) {
-    GTEST_SKIP() << "set ORVANE_ART_DIR to a folder to get the pictures";
-  }
-  QDir dir(folder);
-  ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+void SaveCatalogue(const QDir& dir) {
   for (const resources::ArtEntry& entry : resources::ArtCatalog()) {
     switch (entry.kind) {
       case resources::ArtKind::Bitmap: {
@@ -211,6 +205,9 @@ TEST(ArtworkSheet, WritesEveryPictureForInspection) {
       }
     }
   }
+}
+
+void SaveSkins(const QDir& dir) {
   const QColor dialogText[4] = {Qt::white, Qt::white, Qt::white, QColor(192, 192, 192)};
   SaveButtons(dir, 137, 5, 7, dialogText, {QSize(28, 28), QSize(75, 23), QSize(88, 28), QSize(120, 36)},
               QStringLiteral("OK"));
@@ -223,3 +220,20 @@ TEST(ArtworkSheet, WritesEveryPictureForInspection) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  const QDir dir(QString::fromLocal8Bit(argv[1]));
+  if (!dir.mkpath(QStringLiteral("."))) {
+    std::fprintf(stderr, "could not make %s\n", argv[1]);
+    return 1;
+  }
+  SaveCatalogue(dir);
+  SaveSkins(dir);
+  std::printf("pictures in %s\n", argv[1]);
+  return 0;
+}
