@@ -8,6 +8,7 @@
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/ButtonSounds.h"
 #include "ui/Controls/CoolButtonSkin.h"
+#include "ui/resources/ArtIds.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ void UiObjects::Destroy() {
 }
 
 CCoolButtonSkin& UiObjects::DialogButtonSkin() {
-  return PresetSkin(TheObjects().dialogButtonSkin, 137, 28, 28, 5, 7);
+  return PresetSkin(TheObjects().dialogButtonSkin, resources::bitmap::kDialogButtonSkin, 28, 28, 5, 7);
 }
 
 CCoolButtonSkin& UiObjects::SmallButtonSkin() {
-  return PresetSkin(TheObjects().smallButtonSkin, 138, 22, 22, 4, 4);
+  return PresetSkin(TheObjects().smallButtonSkin, resources::bitmap::kSmallButtonSkin, 22, 22, 4, 4);
 }
 
 CRecoveryContext& UiObjects::RecoveryContext() {

@@ -19,6 +19,7 @@
 #include "ui/App/UiObjects.h"
 #include "ui/Browser/FileTreeModel.h"
 #include "ui/Browser/SysImageList.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 namespace {
@@ -162,7 +163,10 @@ void CFileTreeCtrl::FillTree(TreeNode* root) {
   m_pModel->BeginFill();
   m_Images.clear();
   ClearTypeBitmaps();
-  for (int id : {145, 147, 165, 163, 166, 167}) m_Images.push_back(resources::LoadIcon(id).pixmap(16, 16));
+  // In the order of FixedImage.
+  for (int id : {resources::icon::kDrive, resources::icon::kFolder, resources::icon::kDeepScan,
+                 resources::icon::kCameraRaw, resources::icon::kReaderRoot, resources::icon::kAudioTracks})
+    m_Images.push_back(resources::LoadIcon(id).pixmap(16, 16));
   InsertFolderItems(root, -1);
   m_pFillRegistry.reset();
   m_pModel->EndFill();
@@ -234,7 +238,7 @@ int CFileTreeCtrl::ChooseImage(const TreeNode* treeNode) {
 }
 
 int CFileTreeCtrl::MakeTypeImage(const char* extension) {
-  QPixmap bitmap = resources::LoadBitmap(162);
+  QPixmap bitmap = resources::LoadBitmap(resources::bitmap::kTypeFolderGround);
   if (bitmap.isNull() || bitmap.size() != QSize(16, 16)) {
     bitmap = QPixmap(16, 16);
     bitmap.fill(Qt::white);

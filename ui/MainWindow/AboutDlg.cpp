@@ -5,12 +5,13 @@
 #include <QVBoxLayout>
 
 #include "ui/Controls/CoolButton.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
   setWindowTitle(QStringLiteral("About Orvane"));
   auto* icon = new QLabel(this);
-  icon->setPixmap(resources::LoadIcon(128).pixmap(32, 32));
+  icon->setPixmap(resources::LoadIcon(resources::icon::kProgram).pixmap(32, 32));
   auto* text = new QLabel(QStringLiteral("Orvane V2.1.1"), this);
   auto* ok = new CDialogButton(QStringLiteral("OK"), this);
   ok->setFixedSize(88, 28);

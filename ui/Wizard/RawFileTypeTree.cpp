@@ -11,6 +11,7 @@
 
 #include "ui/App/UiObjects.h"
 #include "ui/Browser/SysImageList.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 const CRawFileTypeTreeCtrl::Category CRawFileTypeTreeCtrl::kCategories[] = {
@@ -96,11 +97,10 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
   setAllColumnsShowFocus(true);
   setExpandsOnDoubleClick(true);
   setIconSize(QSize(16, 16));
-  const QPixmap states = resources::LoadBitmap(kStateImageBitmapId);
   m_StateImages.clear();
-  for (int x = 0; !states.isNull() && x + kStateImageWidth <= states.width(); x += kStateImageWidth) {
-    m_StateImages.push_back(states.copy(x, 0, kStateImageWidth, states.height()));
-  }
+  const int states = resources::FrameCount(resources::bitmap::kCheckStates);
+  for (int frame = 0; frame < states; ++frame)
+    m_StateImages.push_back(resources::LoadFrame(resources::bitmap::kCheckStates, frame));
 
   std::string allExtensions;
   for (const Category* category = kCategories; category->name[0]; ++category) allExtensions += category->extensions;

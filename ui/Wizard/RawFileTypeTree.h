@@ -32,8 +32,6 @@ class CRawFileTypeTreeCtrl : public QTreeWidget {
   };
   // The categories in order; the empty name ends the table.
   static const Category kCategories[];
-  static constexpr int kStateImageBitmapId = 141;
-  static constexpr int kStateImageWidth = 16;
 
   // Builds itself at once (the control gets its window when it is made).
   explicit CRawFileTypeTreeCtrl(QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 #include "ui/Strings/StringIds.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
 #include "ui/Wizard/WizardImages.h"
+#include "ui/resources/ArtIds.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ CRecoveryWizardPage_LoadScanResult::CRecoveryWizardPage_LoadScanResult(QWidget* 
 
 void CRecoveryWizardPage_LoadScanResult::OnInitDialog() {
   CWizardPage::OnInitDialog();
-  m_Images = LoadListImages({139, 142, 146}, kImageSize);
+  m_Images = LoadListImages({resources::bitmap::kResultListImage0, resources::bitmap::kResultListImage1,
+                             resources::bitmap::kSavedResult},
+                            kImageSize);
   m_pList->setIconSize(QSize(kImageSize, kImageSize));
   m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pList->setHeaderLabels({UiString(kIdsDevice), UiString(kIdsDate)});

@@ -27,7 +27,6 @@ class CWizardPage : public QWidget, public IWizardPage {
  public:
   static constexpr int kTitleControlId = 1035;
   static constexpr int kBannerHeight = 60;
-  static constexpr int kBannerIconId = 149;
   static constexpr int kBannerIconSize = 48;
   static constexpr QColor kBannerColour{31, 134, 227};
 
