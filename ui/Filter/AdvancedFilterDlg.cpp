@@ -46,7 +46,20 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   setWindowTitle(QStringLiteral("Advanced filter"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
+  MakeControls();
+  LayOutControls();
 
+  connect(m_pUseFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(true); });
+  connect(m_pNoFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(false); });
+  connect(m_pOk, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::accept);
+  connect(m_pCancel, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::reject);
+
+  m_pDateKind->addItem(QStringLiteral("Modified"));
+  for (const char* preset : kPatternPresets) m_pPattern->addItem(QString::fromLatin1(preset));
+}
+
+// The controls in the order Tab visits them; the size fields follow with the layout.
+void CAdvancedFilterDlg::MakeControls() {
   m_pUseFilter = new QRadioButton(QStringLiteral("Use filter"), this);
   m_pNoFilter = new QRadioButton(QStringLiteral("Do not use filter"), this);
   auto* radios = new QButtonGroup(this);
@@ -74,7 +87,9 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   m_pOk->setFixedSize(88, 28);
   m_pCancel->setFixedSize(88, 28);
   m_pOk->setDefault(true);
+}
 
+void CAdvancedFilterDlg::LayOutControls() {
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(8);
@@ -117,14 +132,6 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   layout->addSpacing(6);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(m_pUseFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(true); });
-  connect(m_pNoFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(false); });
-  connect(m_pOk, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::accept);
-  connect(m_pCancel, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::reject);
-
-  m_pDateKind->addItem(QStringLiteral("Modified"));
-  for (const char* preset : kPatternPresets) m_pPattern->addItem(QString::fromLatin1(preset));
 }
 
 QWidget* CAdvancedFilterDlg::MakeSizeField(QLineEdit** field, int which) {

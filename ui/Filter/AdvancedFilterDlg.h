@@ -54,6 +54,8 @@ class CAdvancedFilterDlg : public CColorfulDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void MakeControls();
+  void LayOutControls();
   QWidget* MakeSizeField(QLineEdit** field, int which);
   // The controls as the dialog opens.
   void ShowStartingChoices();
