@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "Kernel/FileTree/TreeNode.h"
 #include "ui/Browser/FileListModel.h"
 #include "ui/Browser/FileTreeModel.h"
 
