@@ -104,7 +104,8 @@ class CListDelegate : public QStyledItemDelegate {
     const QPixmap& mark = m_pList->Art().frames[frame];
     if (!mark.isNull())
       painter->drawPixmap(row.left(), row.top() + (row.height() - mark.height()) / 2, mark);
-    const QPixmap& icon = UiObjects::SysImageList().GetImage(index.data(CFileListModel::kIconIndexRole).toInt(), true);
+    const int iconIndex = index.data(CFileListModel::kIconIndexRole).toInt();
+    const QPixmap& icon = UiObjects::SysImageList().GetImage(iconIndex, true);
     if (!icon.isNull()) painter->drawPixmap(iconBox, icon);
     browserart::DrawEntryMarks(painter, node->node, iconBox, m_pList->Art().badge);
   }

@@ -13,7 +13,6 @@
 #include <unordered_set>
 
 #include "Kernel/FileNode/FileNode.h"
-#include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "ui/App/UiObjects.h"
@@ -244,8 +243,9 @@ int CFileTreeCtrl::MakeTypeImage(const char* extension) {
     bitmap.fill(Qt::white);
   }
   {
+    KSysImageList& icons = UiObjects::SysImageList();
     QPainter painter(&bitmap);
-    painter.drawPixmap(0, 0, UiObjects::SysImageList().GetImage(UiObjects::SysImageList().GetExtIconIndex(extension), true));
+    painter.drawPixmap(0, 0, icons.GetImage(icons.GetExtIconIndex(extension), true));
   }
   m_TypeBitmaps.push_back(bitmap);
   m_Images.push_back(bitmap);

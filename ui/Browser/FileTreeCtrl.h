@@ -30,7 +30,7 @@ class CFileTreeCtrl : public QTreeView {
   ~CFileTreeCtrl() override;
 
   // Rebuilds every item from root (nothing happens for a null root) and selects the
-  // first folder, which fills the list.
+  // first folder, which FolderSelected announces.
   void FillTree(TreeNode* root);
   // Every item deleted; the list is left as it is.
   void DeleteAllItems();
