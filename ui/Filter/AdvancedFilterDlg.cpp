@@ -17,6 +17,7 @@
 #include "ui/Base/FileTimes.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Filter/FilterPatterns.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
 
@@ -47,7 +48,20 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   setWindowTitle(UiString(kIdsFilterTitle));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
+  MakeControls();
+  LayOutControls();
 
+  connect(m_pUseFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(true); });
+  connect(m_pNoFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(false); });
+  connect(m_pOk, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::accept);
+  connect(m_pCancel, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::reject);
+
+  m_pDateKind->addItem(UiString(kIdsDateModified));
+  for (int preset : kPatternPresets) m_pPattern->addItem(UiString(preset));
+}
+
+// The controls in the order Tab visits them; the size fields follow with the layout.
+void CAdvancedFilterDlg::MakeControls() {
   m_pUseFilter = new QRadioButton(UiString(kIdsUseFilter), this);
   m_pNoFilter = new QRadioButton(UiString(kIdsNoFilter), this);
   auto* radios = new QButtonGroup(this);
@@ -78,7 +92,9 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   m_pOk->setFixedSize(88, 28);
   m_pCancel->setFixedSize(88, 28);
   m_pOk->setDefault(true);
+}
 
+void CAdvancedFilterDlg::LayOutControls() {
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(8);
@@ -121,14 +137,6 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   layout->addSpacing(6);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(m_pUseFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(true); });
-  connect(m_pNoFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(false); });
-  connect(m_pOk, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::accept);
-  connect(m_pCancel, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::reject);
-
-  m_pDateKind->addItem(UiString(kIdsDateModified));
-  for (int preset : kPatternPresets) m_pPattern->addItem(UiString(preset));
 }
 
 QWidget* CAdvancedFilterDlg::MakeSizeField(QLineEdit** field, int which) {
@@ -173,17 +181,6 @@ bool CAdvancedFilterDlg::eventFilter(QObject* watched, QEvent* event) {
   return CColorfulDialog::eventFilter(watched, event);
 }
 
-QCheckBox* CAdvancedFilterDlg::CheckBox(int controlId) const {
-  switch (controlId) {
-    case 1010: return m_pByName;
-    case 1011: return m_pBySize;
-    case 1012: return m_pByDate;
-    case 1016: return m_pShowLost;
-    case 1019: return m_pShowNormal;
-    default: return nullptr;
-  }
-}
-
 void CAdvancedFilterDlg::EnableFilterControls(bool enable) {
   for (QWidget* control : std::initializer_list<QWidget*>{m_pByName, m_pBySize, m_pByDate, m_pShowLost,
                                                           m_pShowNormal, m_pPattern, m_pSizeFrom, m_pSizeTo,
@@ -192,20 +189,20 @@ void CAdvancedFilterDlg::EnableFilterControls(bool enable) {
   }
 }
 
-void CAdvancedFilterDlg::UpdateControls() {
-  m_pByName->setChecked(m_bByName);
-  m_pBySize->setChecked(m_bBySize);
-  m_pByDate->setChecked(m_bByDate);
-  m_pShowLost->setChecked(m_bShowLost);
-  m_pShowNormal->setChecked(m_bShowNormal);
-  m_pPattern->setEditText(m_strPattern);
-  m_pSizeFrom->setText(QString::number(m_s64SizeFromKB));
-  m_pSizeTo->setText(QString::number(m_s64SizeToKB));
-  // Zero dates show today, as a date picker does.
+void CAdvancedFilterDlg::ShowStartingChoices() {
+  m_pByName->setChecked(true);
+  m_pBySize->setChecked(false);
+  m_pByDate->setChecked(false);
+  m_pShowLost->setChecked(true);
+  m_pShowNormal->setChecked(true);
+  m_pPattern->setEditText(QString());
+  m_pSizeFrom->setText(QStringLiteral("0"));
+  m_pSizeTo->setText(QStringLiteral("0"));
+  // No date chosen yet: both show today, as a date picker does.
   const QDate today = QDate::currentDate();
-  m_pDateFrom->setDate(m_ftDateFrom ? FileTimeToDateTime(m_ftDateFrom).date() : today);
-  m_pDateTo->setDate(m_ftDateTo ? FileTimeToDateTime(m_ftDateTo).date() : today);
-  (m_bUseFilter ? m_pUseFilter : m_pNoFilter)->setChecked(true);
+  m_pDateFrom->setDate(today);
+  m_pDateTo->setDate(today);
+  m_pUseFilter->setChecked(true);
   m_pDateKind->setCurrentIndex(0);
   EnableFilterControls(true);
 }
@@ -213,12 +210,12 @@ void CAdvancedFilterDlg::UpdateControls() {
 void CAdvancedFilterDlg::showEvent(QShowEvent* event) {
   if (!m_bShownOnce) {
     m_bShownOnce = true;
-    UpdateControls();
+    ShowStartingChoices();
   }
   CColorfulDialog::showEvent(event);
 }
 
-bool CAdvancedFilterDlg::ReadControls() {
+bool CAdvancedFilterDlg::SizesAreIntegers() {
   for (QLineEdit* field : {m_pSizeFrom, m_pSizeTo}) {
     bool isInteger = false;
     field->text().toLongLong(&isInteger);
@@ -228,38 +225,35 @@ bool CAdvancedFilterDlg::ReadControls() {
       return false;
     }
   }
-  m_bByName = m_pByName->isChecked();
-  m_bBySize = m_pBySize->isChecked();
-  m_bByDate = m_pByDate->isChecked();
-  m_bShowLost = m_pShowLost->isChecked();
-  m_bShowNormal = m_pShowNormal->isChecked();
-  m_strPattern = m_pPattern->currentText();
-  m_s64SizeFromKB = m_pSizeFrom->text().toLongLong();
-  m_s64SizeToKB = m_pSizeTo->text().toLongLong();
-  m_ftDateFrom = DateTimeToFileTime(QDateTime(m_pDateFrom->date(), QTime(0, 0), Qt::UTC));
-  m_ftDateTo = DateTimeToFileTime(QDateTime(m_pDateTo->date(), QTime(0, 0), Qt::UTC));
-  m_bUseFilter = m_pUseFilter->isChecked();
   return true;
 }
 
+FilterSettings CAdvancedFilterDlg::ReadControls() const {
+  FilterSettings chosen;
+  chosen.minSize = m_pSizeFrom->text().toLongLong() * 1024;
+  chosen.maxSize = m_pSizeTo->text().toLongLong() * 1024;
+  chosen.minTime = DateTimeToFileTime(QDateTime(m_pDateFrom->date(), QTime(0, 0), Qt::UTC));
+  chosen.maxTime = EndOfDay(DateTimeToFileTime(QDateTime(m_pDateTo->date(), QTime(0, 0), Qt::UTC)));
+  chosen.dateKind = m_pDateKind->currentIndex();
+  if (!m_pUseFilter->isChecked()) return chosen;  // no test, both kinds of files shown
+  chosen.useName = m_pByName->isChecked();
+  chosen.useSize = m_pBySize->isChecked();
+  chosen.useDate = m_pByDate->isChecked();
+  chosen.showDeleted = m_pShowLost->isChecked();
+  chosen.showNormal = m_pShowNormal->isChecked();
+  // A bare word is looked for anywhere in the name.
+  QString pattern = m_pPattern->currentText();
+  static const QRegularExpression kWildOrList(QStringLiteral("[*;,]"));
+  if (!pattern.isEmpty() && !pattern.contains(kWildOrList)) pattern = QStringLiteral("*") + pattern + QStringLiteral("*");
+  chosen.patterns = SplitFilterPatterns(pattern);
+  return chosen;
+}
+
 void CAdvancedFilterDlg::accept() {
-  if (!ReadControls()) {
+  if (!SizesAreIntegers()) {
     ShowMessageId(this, kIdsBadParameter, -1, mb::kOk | mb::kIconError);
     return;
   }
-  m_nDateKind = m_pDateKind->currentIndex();
-  if (m_bUseFilter) {
-    static const QRegularExpression kWildOrList(QStringLiteral("[*;,]"));
-    if (!m_strPattern.isEmpty() && !m_strPattern.contains(kWildOrList)) {
-      m_strPattern = QStringLiteral("*") + m_strPattern + QStringLiteral("*");
-    }
-  } else {
-    m_bByName = 0;
-    m_bBySize = 0;
-    m_bByDate = 0;
-    m_strPattern.clear();
-    m_bShowLost = 1;
-    m_bShowNormal = 1;
-  }
+  m_Settings = ReadControls();
   CColorfulDialog::accept();
 }

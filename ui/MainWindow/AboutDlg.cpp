@@ -8,12 +8,13 @@
 #include "ui/Controls/CoolButton.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
   setWindowTitle(UiString(kIdsAboutTitle));
   auto* icon = new QLabel(this);
-  icon->setPixmap(resources::LoadIcon(128).pixmap(32, 32));
+  icon->setPixmap(resources::LoadIcon(resources::icon::kProgram).pixmap(32, 32));
   // The version is the build's own.
   auto* text = new QLabel(UiString(kIdsAboutVersion).arg(QStringLiteral(ORVANE_VERSION_TEXT)), this);
   auto* ok = new CDialogButton(UiString(kIdsOk), this);

@@ -12,13 +12,11 @@
 #include "ui/Browser/FileListCtrl.h"
 #include "ui/Browser/FileTreeCtrl.h"
 #include "ui/Browser/FileTreeModel.h"
-#include "ui/Base/FileTimes.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
 #include "ui/Dialogs/ProgressDlg.h"
 #include "ui/Filter/AdvancedFilterDlg.h"
-#include "ui/Filter/FilterPatterns.h"
 #include "ui/MainWindow/QuickHelpWnd.h"
 #include "ui/MainWindow/RecoveryMainDlg.h"
 #include "ui/MainWindow/StatusBarWnd.h"
@@ -157,33 +155,15 @@ void CRecoveryMainDlg::OnSave() {
   m_strLastSaveFolder = QString::fromStdString(folder);
 }
 
-FilterSettings CRecoveryMainDlg::SettingsFromDialog(const CAdvancedFilterDlg& dialog) {
-  FilterSettings settings;
-  settings.useName = dialog.m_bByName;
-  settings.useSize = dialog.m_bBySize;
-  settings.useDate = dialog.m_bByDate;
-  settings.showNormal = dialog.m_bShowNormal;
-  settings.showDeleted = dialog.m_bShowLost;
-  settings.dateKind = dialog.m_nDateKind;
-  settings.minSize = dialog.m_s64SizeFromKB * 1024;
-  settings.maxSize = dialog.m_s64SizeToKB * 1024;
-  settings.minTime = dialog.m_ftDateFrom;
-  settings.maxTime = EndOfDay(dialog.m_ftDateTo);
-  settings.patterns = SplitFilterPatterns(dialog.m_strPattern);
-  return settings;
-}
-
 void CRecoveryMainDlg::OnFilter() {
   if (!IsAnyFileFound()) {
     ShowMessage(kIdsNoScanResult, -1, mb::kOk | mb::kIconInformation);
     return;
   }
   CAdvancedFilterDlg dialog(this);
-  dialog.m_bShowLost = 1;
-  dialog.m_bShowNormal = 1;
   if (dialog.exec() != QDialog::Accepted) return;
   EmptyViews();
-  const FilterSettings settings = SettingsFromDialog(dialog);
+  const FilterSettings& settings = dialog.Settings();
   m_pBrowser->repaint();
   CWaitingDlg waiting(this);
   waiting.show();
@@ -208,9 +188,9 @@ int CRecoveryMainDlg::CheckPreviewable() { return CheckPreviewableNode(this, Sel
 QMenu* CRecoveryMainDlg::PreviewMenu() {
   if (!m_pPreviewMenu) {
     m_pPreviewMenu = new QMenu(this);
-    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsImage), this, [this] { PreviewAs(0); });
-    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsVideoAudio), this, [this] { PreviewAs(1); });
-    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsText), this, [this] { PreviewAs(2); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsImage), this, [this] { PreviewAs(kPreviewImage); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsVideoAudio), this, [this] { PreviewAs(kPreviewVideoAudio); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsText), this, [this] { PreviewAs(kPreviewText); });
   }
   return m_pPreviewMenu;
 }
@@ -223,8 +203,7 @@ void CRecoveryMainDlg::OnPreview() {
 
 void CRecoveryMainDlg::OnListContextMenu() { PreviewMenu()->popup(QCursor::pos()); }
 
-void CRecoveryMainDlg::PreviewAs(int viewer) {
-  if (viewer < 0 || viewer > 2) return;
+void CRecoveryMainDlg::PreviewAs(PreviewViewer viewer) {
   if (!CheckPreviewable()) return;
   PreviewFoundFile(this, SelectedListNode(), viewer);
 }

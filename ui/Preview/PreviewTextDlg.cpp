@@ -45,7 +45,7 @@ CPreviewTextDlg::CPreviewTextDlg(QWidget* parent) : CColorfulDialog(kTemplateId,
   setSizeGripEnabled(true);
   resize(640, 480);
   m_EditBox = new QPlainTextEdit(this);
-  m_EditBox->setObjectName(QStringLiteral("edit1021"));
+  m_EditBox->setObjectName(QStringLiteral("textView"));
   m_EditBox->setReadOnly(true);
   m_EditBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   m_EditBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

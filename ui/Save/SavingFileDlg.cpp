@@ -64,37 +64,37 @@ CSavingFileDlg::CSavingFileDlg(QWidget* parent) : CColorfulDialog(kTemplateId, p
   grid->setHorizontalSpacing(8);
   grid->addWidget(new QLabel(UiString(kIdsSelectedFiles), this), 0, 0);
   m_pSelected = new QLabel(this);
-  m_pSelected->setObjectName(QStringLiteral("static1011"));
+  m_pSelected->setObjectName(QStringLiteral("selectedCountText"));
   grid->addWidget(m_pSelected, 0, 1);
   grid->addWidget(new QLabel(UiString(kIdsRecoveredFiles), this), 0, 2);
   m_pSaved = new QLabel(this);
-  m_pSaved->setObjectName(QStringLiteral("static1013"));
+  m_pSaved->setObjectName(QStringLiteral("savedCountText"));
   grid->addWidget(m_pSaved, 0, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   grid->addWidget(new QLabel(UiString(kIdsCurrentFile), this), 1, 0);
   m_pCurrent = new QLabel(this);
-  m_pCurrent->setObjectName(QStringLiteral("static1014"));
+  m_pCurrent->setObjectName(QStringLiteral("currentFileText"));
   // A long name must not widen the fixed window.
   m_pCurrent->setMinimumWidth(1);
   m_pCurrent->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   grid->addWidget(m_pCurrent, 1, 1, 1, 3);
 
   m_pOverallBar = new QProgressBar(this);
-  m_pOverallBar->setObjectName(QStringLiteral("progress1015"));
+  m_pOverallBar->setObjectName(QStringLiteral("overallProgress"));
   m_pOverallBar->setTextVisible(false);
   m_pOverallBar->setFixedHeight(18);
   m_pOverallBar->setRange(0, 0 + 1);
   m_pOverallBar->setValue(0);
   m_pFileBar = new QProgressBar(this);
-  m_pFileBar->setObjectName(QStringLiteral("progress1016"));
+  m_pFileBar->setObjectName(QStringLiteral("fileProgress"));
   m_pFileBar->setTextVisible(false);
   m_pFileBar->setFixedHeight(18);
   m_pFileBar->setRange(0, kFileBarRange);
   m_pFileBar->setValue(0);
 
   m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
-  m_pCancel->setObjectName(QStringLiteral("button2"));
+  m_pCancel->setObjectName(QStringLiteral("cancelButton"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(m_pCancel);

@@ -10,7 +10,7 @@
 #include "ui/Wizard/RawFileTypeTree.h"
 
 CRecoveryWizardPage_DeepScanSetting::CRecoveryWizardPage_DeepScanSetting(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pDescription(new QLabel(UiString(kIdsDeepScanText), this)),
       m_pUse(new QRadioButton(UiString(kIdsUseDeepScan), this)),
       m_pDoNotUse(new QRadioButton(UiString(kIdsNoDeepScan), this)) {

@@ -8,7 +8,7 @@
 #include "ui/Wizard/RecoveryWizardDlg.h"
 
 CRecoveryWizardPage_RecoveryMethod::CRecoveryWizardPage_RecoveryMethod(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pQuickScan(new QRadioButton(UiString(kIdsQuickScan), this)),
       m_pFullScan(new QRadioButton(UiString(kIdsFullScan), this)),
       m_pQuickText(new QLabel(UiString(kIdsQuickScanText), this)),
@@ -29,7 +29,7 @@ void CRecoveryWizardPage_RecoveryMethod::OnInitDialog() {
 }
 
 bool CRecoveryWizardPage_RecoveryMethod::OnWizardNext() {
-  m_bQuickScan = m_pQuickScan->isChecked() ? 1 : 0;
+  m_bQuickScan = m_pQuickScan->isChecked();
   // A Quick Scan needs no Deep Scan setting: the wizard ends here.
   if (m_bQuickScan) {
     if (CRecoveryWizardDlg* wizard = GetWizard()) wizard->EndWizard(QDialog::Accepted);

@@ -8,7 +8,7 @@
 #include "ui/Wizard/RecoveryWizardDlg.h"
 
 CRecoveryWizardPage_Welcome::CRecoveryWizardPage_Welcome(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pWelcomeText(new QLabel(UiString(kIdsWelcomeText), this)),
       m_pContinueText(new QLabel(UiString(kIdsContinueText), this)),
       m_pNewScan(new QRadioButton(UiString(kIdsNewScan), this)),
@@ -24,7 +24,7 @@ void CRecoveryWizardPage_Welcome::OnInitDialog() {
 }
 
 bool CRecoveryWizardPage_Welcome::OnWizardNext() {
-  m_bNewScan = m_pNewScan->isChecked() ? 1 : 0;
+  m_bNewScan = m_pNewScan->isChecked();
   // The Load Scan Result page comes next; a new scan passes over it at once.
   if (m_bNewScan) {
     if (CRecoveryWizardDlg* wizard = GetWizard()) wizard->PostNextCommand();
