@@ -167,7 +167,9 @@ void CScanningDeviceDlg::RunPass() {
   const u32 sectorBytes = geometry.bytesPerSector;
   std::unique_ptr<u8[]> buffer;
   if (sectorBytes != 0 && sectorBytes <= kMaxSectorBytes) {
-    buffer.reset(new (std::nothrow) u8[size_t{chunkSectors} * sectorBytes]);
+    // A read delivers 2048-byte sectors whatever size the geometry states (a volume
+    // states 512 for a drive that does not say 2048): the buffer holds a chunk of those.
+    buffer.reset(new (std::nothrow) u8[size_t{chunkSectors} * std::max<u32>(sectorBytes, kRawVolumeSectorBytes)]);
   }
   if (!buffer) {
     // Without a buffer there is nothing to scan: say so and end, rather than stand

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cinttypes>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -94,11 +95,15 @@ class SpyReader : public IFileSystem {
   IVolumeIO* m_pVolume = nullptr;
 };
 
-// A volume of a device with the geometry given and nothing to read.
+// A volume of a device with the geometry given whose sectors read as 2048 zeros, as
+// every volume's reads deliver them.
 class GeometryOnlyVolume : public IVolumeIO {
  public:
   explicit GeometryOnlyVolume(u32 bytesPerSector) : m_nBytes(bytesPerSector) {}
-  int ReadSectors(u64, void*, u32) noexcept override { return 1117; }
+  int ReadSectors(u64, void* buffer, u32 count) noexcept override {
+    std::memset(buffer, 0, size_t{count} * 2048);
+    return 0;
+  }
   int GetDeviceType(int* out) override {
     *out = 4;
     return 0;
@@ -328,6 +333,27 @@ class ScanningDeviceDlgTest : public QObject {
     QCOMPARE(disc->BuildFileList(0), 0);
     disc->BuildTree(context.GetFoundTree());
     QVERIFY(context.GetFoundTree()->GetRoot());
+  }
+
+  // A geometry that states sectors smaller than the 2048 bytes a read delivers: the
+  // chunk buffer still holds what each read writes (the sanitized build checks it).
+  void aStatedSmallSectorSizeStillGetsRoomForWhatAReadDelivers() {
+    KDeviceList& list = EngineObjects::DeviceList();
+    list.Clear();
+    DeviceRecord record;
+    record.volume = new GeometryOnlyVolume(512);
+    list.Records().push_back(record);
+    GetRecoveryContext().SelectDevice(0);
+    SpyReader spy;
+    std::vector<IFileSystem*> readers{&spy};
+    uitest::MessageRecorder boxes;
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    dialog.SetIntervals(0, 0);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(dialog.WasScanStarted());
+    QCOMPARE(spy.chunks.size(), size_t((1000 + 15) / 16));
+    QVERIFY(boxes.Boxes().empty());
+    list.Clear();
   }
 
   void withoutAChunkBufferTheWindowEndsWithAMessage() {
