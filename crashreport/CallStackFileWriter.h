@@ -13,8 +13,7 @@ class CCallStackFileWriter : public CCallStackWalker {
 
  protected:
   void ReportSymbolInit(const char*, uint32_t, const char*) override {}
-  void ReportModuleLoad(const char*, const char*, uint64_t, uint32_t, uint32_t, const char*, const char*,
-                        uint64_t) override {}
+  void ReportModuleLoad(const char*, const char*, uint64_t, uint32_t, const char*, const char*) override {}
   void ReportHelperError(const char*, uint32_t, uint64_t) override {}
   void EmitLine(const char* text) override;
 

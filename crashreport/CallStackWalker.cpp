@@ -251,8 +251,8 @@ void CCallStackWalker::ReportSymbols(uint32_t frameCount) {
   const uint32_t modules = ModuleCount();
   for (uint32_t i = 0; i < modules; ++i) {
     const CallStackModule& module = area.modules[i];
-    ReportModuleLoad(module.path, BaseName(module.path), module.base, static_cast<uint32_t>(module.size), 0,
-                     "ELF", module.path, 0);
+    ReportModuleLoad(module.path, BaseName(module.path), module.base, static_cast<uint32_t>(module.size), "ELF",
+                     module.path);
   }
   const uint32_t described = area.framesDone.load();
   for (uint32_t i = 0; i < frameCount; ++i) {
@@ -294,18 +294,12 @@ void CCallStackWalker::ReportSymbolInit(const char* searchPath, uint32_t symbolO
 }
 
 void CCallStackWalker::ReportModuleLoad(const char* imageName, const char* moduleName, uint64_t baseAddress,
-                                        uint32_t size, uint32_t result, const char* symbolType,
-                                        const char* loadedImageName, uint64_t fileVersion) {
+                                        uint32_t size, const char* symbolType, const char* loadedImageName) {
   FixedText text(line_, sizeof(line_));
   text.Append(imageName).Append(':').Append(moduleName).Append(" (0x").AppendHex(baseAddress, 16);
-  text.Append("), size: ").AppendDecimal(size).Append(" (result: ").AppendDecimal(result);
-  text.Append("), SymType: '").Append(symbolType).Append("', image: '").Append(loadedImageName).Append("'");
-  if (fileVersion != 0) {
-    text.Append(", fileVersion: ").AppendDecimal(static_cast<int64_t>(fileVersion >> 48)).Append('.');
-    text.AppendDecimal(static_cast<int64_t>((fileVersion >> 32) & 0xFFFF)).Append('.');
-    text.AppendDecimal(static_cast<int64_t>((fileVersion >> 16) & 0xFFFF)).Append('.');
-    text.AppendDecimal(static_cast<int64_t>(fileVersion & 0xFFFF));
-  }
+  // A listed module is always loaded: its result is 0.
+  text.Append("), size: ").AppendDecimal(size).Append(" (result: 0), SymType: '").Append(symbolType);
+  text.Append("', image: '").Append(loadedImageName).Append("'");
   EmitLine(text.c_str());
 }
 

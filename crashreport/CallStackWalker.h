@@ -49,8 +49,8 @@ inline constexpr int kFrameFirst = 0;
 inline constexpr int kFrameNext = 1;
 inline constexpr int kFrameLast = 2;
 
-// Options (bits).
-inline constexpr int kCallStackReadFileVersion = 0x08;  // no version resources here: no effect
+// Options (bits). Search for separate debug information beside each module, in its
+// .debug folder and in /usr/lib/debug (always so when the walker is given a search path).
 inline constexpr int kCallStackBuildSearchPath = 0x10;
 
 // Maps the shared area and warms up the unwinder. Called once at start, before any walk
@@ -83,8 +83,7 @@ class CCallStackWalker {
  protected:
   virtual void ReportSymbolInit(const char* searchPath, uint32_t symbolOptions, const char* userName);
   virtual void ReportModuleLoad(const char* imageName, const char* moduleName, uint64_t baseAddress,
-                                uint32_t size, uint32_t result, const char* symbolType,
-                                const char* loadedImageName, uint64_t fileVersion);
+                                uint32_t size, const char* symbolType, const char* loadedImageName);
   virtual void ReportFrame(int kind, CallStackFrame* frame);
   virtual void ReportHelperError(const char* functionName, uint32_t errorCode, uint64_t address);
   virtual void EmitLine(const char* text);

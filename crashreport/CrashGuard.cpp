@@ -76,7 +76,9 @@ void HandleFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   crash.signal = signal;
   crash.signalCode = info ? info->si_code : 0;
   crash.exceptionAddress = InstructionPointer(context);
-  crash.accessAddress = info ? reinterpret_cast<uint64_t>(info->si_addr) : 0;
+  // si_addr is an address only when the system raised the signal (si_code above 0);
+  // for one sent by kill or raise the same bytes hold the sender's identity.
+  crash.accessAddress = info && info->si_code > 0 ? reinterpret_cast<uint64_t>(info->si_addr) : 0;
   crash.exceptionCode =
       ExceptionCodeForSignal(signal, crash.signalCode, crash.accessAddress, StackPointer(context));
   crash.context = context;
@@ -105,6 +107,12 @@ void PrepareCrashReport() {
 
 int RunGuarded(int (*body)(void*), void* data) {
   PrepareCrashReport();
+  // The alternate stack serves this thread only (each thread has its own), and one is
+  // enough: the program's code runs on this thread alone, as the user-interface thread
+  // runs every job and neither the engine nor the plug-in starts a thread. Threads a
+  // library starts (Qt's, the media back end's) share the handlers, which belong to the
+  // process, so a fault there is reported from that thread's own stack; only running
+  // out of such a stack, in the library's code, goes without a report.
   stack_t previousStack{};
   bool stackSet = false;
   if (g_guard.alternateStack) {

@@ -1,6 +1,6 @@
 #include "crashreport/CrashPage.h"
 
-#include "crashreport/ProgramVersion.h"
+#include "ProgramVersion.h"
 #include "crashreport/SignalSafeText.h"
 
 namespace crashreport {

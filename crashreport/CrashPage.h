@@ -9,10 +9,10 @@
 
 namespace crashreport {
 
-// "Version 1.0.0 Building Date:YYMMDD", without a line break.
+// "Version <version> Building Date:YYMMDD", without a line break.
 std::string CrashVersionLine();
 
-// "Orvane v1.0.0 Bug Report", the subject field of the form.
+// "Orvane v<version> Bug Report", the subject field of the form.
 std::string CrashReportSubject();
 
 // The page up to and including the text area's start tag; the settings' values are

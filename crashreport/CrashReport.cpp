@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 
 #include "crashreport/CallStackFileWriter.h"
 #include "crashreport/CrashPage.h"
@@ -30,10 +32,20 @@ struct PreparedPage {
   posix_spawn_file_actions_t toolActions;
   posix_spawnattr_t toolAttributes;
   char* toolArguments[2];
+  // Said on standard error when the tool cannot show the page.
+  std::string keptPageLine;
+  // "xdg-open" and the page, for a desktop session without the tool.
+  std::string opener;
+  char* openerArguments[3];
 };
 
 // Made once and kept for the life of the process: the handler reads it.
 PreparedPage* g_page = nullptr;
+
+constexpr const char* kDesktopOpenerName = "xdg-open";
+// The opener gets 50 polls of 0.1 s.
+constexpr int kOpenerPolls = 50;
+constexpr long kOpenerPollNanoseconds = 100'000'000;
 
 void PrepareToolStart(PreparedPage& page) {
   page.toolArguments[0] = page.paths.toolPath.data();
@@ -55,15 +67,49 @@ void PrepareToolStart(PreparedPage& page) {
   posix_spawnattr_setflags(&page.toolAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-void RunReportTool(PreparedPage& page) {
-  if (page.paths.toolPath.empty() || ::access(page.paths.toolPath.c_str(), X_OK) != 0) return;
+void PrepareOpener(PreparedPage& page) {
+  page.keptPageLine = "The crash report is kept in " + page.paths.pagePath + "\n";
+  page.opener = kDesktopOpenerName;
+  page.openerArguments[0] = page.opener.data();
+  page.openerArguments[1] = page.paths.pagePath.data();
+  page.openerArguments[2] = nullptr;
+}
+
+// False when the tool is missing or could not be started.
+bool RunReportTool(PreparedPage& page) {
+  if (page.paths.toolPath.empty() || ::access(page.paths.toolPath.c_str(), X_OK) != 0) return false;
   pid_t tool = 0;
   if (posix_spawn(&tool, page.paths.toolPath.c_str(), &page.toolActions, &page.toolAttributes,
                   page.toolArguments, environ) != 0) {
-    return;
+    return false;
   }
   int status = 0;
   while (::waitpid(tool, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+bool HasDesktopSession() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = ::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// Hands the page to the desktop's default handler. The opener may stay until the
+// browser it started ends, so it gets a short while to finish and is then left alone.
+void OpenOnDesktop(PreparedPage& page) {
+  pid_t opener = 0;
+  if (posix_spawnp(&opener, page.opener.c_str(), nullptr, &page.toolAttributes, page.openerArguments, environ) != 0) {
+    return;
+  }
+  const timespec pause = {0, kOpenerPollNanoseconds};
+  for (int poll = 0; poll < kOpenerPolls; ++poll) {
+    int status = 0;
+    const pid_t ended = ::waitpid(opener, &status, WNOHANG);
+    if (ended == opener || (ended < 0 && errno != EINTR)) return;
+    ::nanosleep(&pause, nullptr);
   }
 }
 
@@ -92,6 +138,7 @@ void PrepareCrashPage() {
   page->tail = CrashPageTail();
   page->versionLine = CrashVersionLine();
   PrepareToolStart(*page);
+  PrepareOpener(*page);
   PrepareCallStackWalker();
   g_page = page;
 }
@@ -115,7 +162,7 @@ int WriteCrashReport(const CrashContext& crash) {
   line.Clear();
   line.Append("Exception Address:0x").AppendHex(crash.exceptionAddress, 16);
   WriteReportLine(pageFd, echo, line.view());
-  if (crash.signal == SIGSEGV || crash.signal == SIGBUS) {
+  if ((crash.signal == SIGSEGV || crash.signal == SIGBUS) && crash.signalCode > 0) {
     line.Clear();
     line.Append("Access Address:0x").AppendHex(crash.accessAddress, 16);
     WriteReportLine(pageFd, echo, line.view());
@@ -140,8 +187,13 @@ int WriteCrashReport(const CrashContext& crash) {
   WriteAll(pageFd, page.tail);
   ::close(pageFd);
 
-  RunReportTool(page);
-  ::unlink(page.paths.pagePath.c_str());
+  if (RunReportTool(page)) {
+    ::unlink(page.paths.pagePath.c_str());
+    return 1;
+  }
+  // Without the tool the page is all the user has of the report: it stays.
+  WriteAll(echo, page.keptPageLine);
+  if (HasDesktopSession()) OpenOnDesktop(page);
   return 1;
 }
 

@@ -1,5 +1,5 @@
 // The crash page: written by WriteCrashReport from the fault handler, shown (or sent) by
-// the separate report tool "Pellex", then deleted.
+// the separate report tool "Pellex", then deleted; kept when the tool cannot start.
 #pragma once
 
 #include <ucontext.h>
@@ -18,7 +18,7 @@ struct CrashContext {
   int signalCode = 0;                // si_code
   uint32_t exceptionCode = 0;        // ExceptionCodeForSignal
   uint64_t exceptionAddress = 0;     // the faulting instruction
-  uint64_t accessAddress = 0;        // si_addr of SIGSEGV and SIGBUS
+  uint64_t accessAddress = 0;        // si_addr of SIGSEGV and SIGBUS raised by the system
   const ucontext_t* context = nullptr;
 };
 
@@ -36,7 +36,8 @@ CrashReportPaths DecideCrashReportPaths();
 void PrepareCrashPage();
 
 // Writes the page and the report on standard error, runs the tool and waits for it,
-// deletes the page. Allocates nothing and takes no locks: callable from the handler of
+// deletes the page. Without the tool the page stays: its path is said on standard
+// error and, in a desktop session (DISPLAY or WAYLAND_DISPLAY set), xdg-open shows it. Allocates nothing and takes no locks: callable from the handler of
 // a fault signal. Returns 1.
 int WriteCrashReport(const CrashContext& crash);
 

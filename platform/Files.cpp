@@ -44,7 +44,7 @@ FileHandle OpenWithFlags(const std::string& path, int flags, int* error) {
 
 }  // namespace
 
-FileHandle OpenExistingFile(const std::string& path, int* error) { return OpenWithFlags(path, O_RDWR, error); }
+FileHandle OpenFileForReading(const std::string& path, int* error) { return OpenWithFlags(path, O_RDONLY, error); }
 
 FileHandle CreateOrTruncateFile(const std::string& path, int* error) {
   return OpenWithFlags(path, O_RDWR | O_CREAT | O_TRUNC, error);

@@ -16,9 +16,10 @@ constexpr FileHandle kInvalidFileHandle = -1;
 // the answer is then kInvalidFileHandle with error 80. error is 0 on success.
 FileHandle CreateNewFile(const std::string& path, int* error);
 
-// Opens an existing file for reading and writing; kInvalidFileHandle with the error
-// number when it cannot. error is 0 on success.
-FileHandle OpenExistingFile(const std::string& path, int* error);
+// Opens an existing file for reading only, so a file the user may only read (or one on
+// a read-only medium) opens too; kInvalidFileHandle with the error number when it
+// cannot. error is 0 on success.
+FileHandle OpenFileForReading(const std::string& path, int* error);
 // Opens a file for reading and writing, made empty, creating it when missing.
 FileHandle CreateOrTruncateFile(const std::string& path, int* error);
 

@@ -63,4 +63,23 @@ size_t Utf8ToUtf16(const char* text, char16_t* out, size_t maxUnits) {
   return units;
 }
 
+size_t Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+
+void AppendUtf8(char32_t code, std::string* out) {
+  const size_t length = Utf8Length(code);
+  if (length == 1) {
+    out->push_back(static_cast<char>(code));
+    return;
+  }
+  // The lead byte: as many high one bits as the sequence has bytes, then the top bits.
+  static constexpr unsigned char kLeadMarks[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  char bytes[4];
+  for (size_t i = length - 1; i > 0; --i) {
+    bytes[i] = static_cast<char>(0x80 | (code & 0x3F));
+    code >>= 6;
+  }
+  bytes[0] = static_cast<char>(kLeadMarks[length] | code);
+  out->append(bytes, length);
+}
+
 }  // namespace platform

@@ -14,7 +14,7 @@ int KBufferedFile::Open(const std::string& path, int forWrite) {
   Close();
   int error = 0;
   const platform::FileHandle file =
-      forWrite ? platform::CreateOrTruncateFile(path, &error) : platform::OpenExistingFile(path, &error);
+      forWrite ? platform::CreateOrTruncateFile(path, &error) : platform::OpenFileForReading(path, &error);
   if (file == platform::kInvalidFileHandle) return 0;
   m_hFile = file;
   m_strPath = path;

@@ -17,7 +17,8 @@ class KBufferedFile : public IDataStream {
   KBufferedFile(const KBufferedFile&) = delete;
   KBufferedFile& operator=(const KBufferedFile&) = delete;
 
-  // forWrite nonzero: create (truncating) for writing; zero: open an existing file.
+  // forWrite nonzero: create (truncating) for writing; zero: open an existing file for
+  // reading only.
   // 1 on success, 0 on failure.
   int Open(const std::string& path, int forWrite);
   int Read(void* buffer, u32 length, u32* done) override;

@@ -6,8 +6,8 @@
 
 #include "Kernel/Base/Types.h"
 
-// 0 Windows 9x/ME, 1 NT before 5, 2 NT 5 or later, -1 anything else. This platform
-// answers as the NT family does.
+// The system family the start-up check asks for: 0 for Windows 9x/ME, which the
+// program refuses to run on, 2 for NT 5 or later. This platform always answers 2.
 int GetWindowsVersion();
 
 // "1023B", "1.00KB", "1.00MB", "5.00GB".

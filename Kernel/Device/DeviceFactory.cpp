@@ -3,13 +3,10 @@
 #include <new>
 
 #include "Kernel/Base/Trace.h"
-#include "Kernel/Base/Utilities.h"
 #include "Kernel/Device/CdRomDevice.h"
 #include "Kernel/Device/DeviceRegistry.h"
 
 IDevice* KDeviceFactory::CreateDevice() {
-  int version = GetWindowsVersion();
-  if (version != 1 && version != 2) return nullptr;
   IDevice* device = new (std::nothrow) KCdRomDevice;
   if (!device) return nullptr;
   KDeviceRegistry::Instance().AddDevice(device);

@@ -6,8 +6,7 @@ class IDevice;
 
 class KDeviceFactory {
  public:
-  // A closed optical device, or null on a system older than the NT family or when
-  // memory runs out.
+  // A closed optical device, or null when memory runs out.
   IDevice* CreateDevice();
   // Deletes a registered device: 1, or 0 when it is not registered (null included).
   int DestroyDevice(IDevice* device);

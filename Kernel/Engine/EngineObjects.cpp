@@ -10,35 +10,35 @@
 
 namespace {
 
-// 4. The raw file-type records are made by the first registry handle and emptied by
-//    the last, so they need no code here.
-KRawScanMgr* g_pRawScanHandle = nullptr;  // 5
+// The raw file-type registry handle. The raw file-type records are made by the first
+// registry handle and emptied by the last, so they need no code here.
+KRawScanMgr* g_pRawScanHandle = nullptr;
 
 }  // namespace
 
 void EngineObjects::Create() {
-  // 1. NullProgress is constant-initialised.
-  DeviceRegistry();      // 2
-  FileSystemRegistry();  // 3
-  // 4 comes with 5.
-  if (!g_pRawScanHandle) g_pRawScanHandle = new KRawScanMgr;  // 5: loads the plug-ins
-  DeviceList();          // 6
+  // NullProgress is constant-initialised.
+  DeviceRegistry();
+  FileSystemRegistry();
+  // The registry handle makes the raw file-type records and loads the plug-ins.
+  if (!g_pRawScanHandle) g_pRawScanHandle = new KRawScanMgr;
+  DeviceList();
   // The file-system factory finds a volume's record in the device list.
   FileSystemRegistry().SetDeviceRecordLookup(&LookupDeviceListRecord);
 }
 
 void EngineObjects::Destroy() {
-  // 6. The list goes first: its volumes close their devices and hand them back to the
-  // device registry.
+  // The device list goes first: its volumes close their devices and hand them back to
+  // the device registry.
   KDeviceList::DestroyInstance();
-  // 5. When no Deep Scan reader holds a handle of its own, this releases every
-  // recogniser and empties the records (4).
+  // When no Deep Scan reader holds a registry handle of its own, this releases every
+  // recogniser and empties the raw file-type records.
   delete std::exchange(g_pRawScanHandle, nullptr);
-  // 3. The readers, then the registry.
+  // The readers, then the file-system registry.
   KFileSystemRegistry::DestroyInstance();
-  // 2. Any device still registered.
+  // Any device still registered, then the device registry.
   KDeviceRegistry::DestroyInstance();
-  // 1. NullProgress lives on to the end of the process.
+  // NullProgress lives on to the end of the process.
 }
 
 IProgress& EngineObjects::NullProgress() { return *GetNullProgress(); }

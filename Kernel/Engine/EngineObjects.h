@@ -25,11 +25,12 @@ class EngineObjects {
   static void Create();
   static void Destroy();
 
-  static IProgress& NullProgress();  // 1
-  // Destroying it deletes every device still registered.
-  static KDeviceRegistry& DeviceRegistry();  // 2
-  // Destroying it deletes every reader still registered.
-  static KFileSystemRegistry& FileSystemRegistry();  // 3
-  // Destroying it deletes every volume, and with it the volume's device.
-  static KDeviceList& DeviceList();  // 6
+  // The progress sink that does nothing, for work nobody watches.
+  static IProgress& NullProgress();
+  // The device registry. Destroying it deletes every device still registered.
+  static KDeviceRegistry& DeviceRegistry();
+  // The file-system registry. Destroying it deletes every reader still registered.
+  static KFileSystemRegistry& FileSystemRegistry();
+  // The device list. Destroying it deletes every volume, and with it the volume's device.
+  static KDeviceList& DeviceList();
 };

@@ -3,45 +3,21 @@
 #include <algorithm>
 
 #include "Kernel/Fat/FatBytes.h"
+#include "platform/TextConversion.h"
 
 namespace fat {
-
-namespace {
-
-void AppendUtf8(u32 cp, std::string* out) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-}  // namespace
 
 bool Ucs2ToUtf8(const char16_t* units, size_t count, size_t maxBytes, std::string* out) {
   out->clear();
   for (size_t i = 0; i < count && units[i] != 0; ++i) {
     const char16_t u = units[i];
-    if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-      AppendUtf8(0x10000 + ((u32{u} - 0xD800) << 10) + (u32{units[i + 1]} - 0xDC00), out);
+    if (platform::IsHighSurrogate(u) && i + 1 < count && platform::IsLowSurrogate(units[i + 1])) {
+      platform::AppendUtf8(platform::CombineSurrogates(u, units[i + 1]), out);
       ++i;
-    } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+    } else if (platform::IsHighSurrogate(u) || platform::IsLowSurrogate(u)) {
       *out += '_';
     } else {
-      AppendUtf8(u, out);
+      platform::AppendUtf8(u, out);
     }
     if (out->size() > maxBytes) {
       out->clear();

@@ -86,6 +86,91 @@ void DecodeSlots(const u8* in, FatLongNameState* state) {
   for (int i = 0; i < kLongNameSlotUnits; ++i) state->slots[i] = ReadLe16(in + 2 * i);
 }
 
+// A count, then that many records of recordBytes each, read in batches and handed
+// one by one to take; false when the stream ends first or take refuses one.
+template <typename Take>
+bool ReadRecords(StateReader& in, u32 recordBytes, Take take) {
+  i32 count = 0;
+  if (!in.I32(&count) || count < 0) return false;
+  std::vector<u8> batch;
+  for (u32 done = 0; done < static_cast<u32>(count);) {
+    const u32 n = std::min<u32>(kRecordsPerBatch, static_cast<u32>(count) - done);
+    batch.resize(u64{n} * recordBytes);
+    if (!in.Bytes(batch.data(), static_cast<u32>(batch.size()))) return false;
+    for (u32 i = 0; i < n; ++i) {
+      if (!take(batch.data() + u64{i} * recordBytes)) return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+// The candidate records, each within the largest medium.
+bool ReadCandidates(StateReader& in, std::vector<FatFsInfo>* out) {
+  return ReadRecords(in, kFsInfoRecordBytes, [out](const u8* record) {
+    FatFsInfo info;
+    DecodeFatFsInfo(record, &info);
+    if (!FatCandidateFitsMedium(info, kMaxMediumSectors)) return false;
+    out->push_back(std::move(info));
+    return true;
+  });
+}
+
+bool ReadDirSectors(StateReader& in, std::vector<DirSectorRecord>* out) {
+  return ReadRecords(in, kDirSectorRecordBytes, [out](const u8* record) {
+    out->push_back(DecodeDirSectorRecord(record));
+    return true;
+  });
+}
+
+// The geometry (within the largest medium), the table's entry count and type, and the
+// count of table bytes that follow.
+bool ReadGeometryAndTableHead(StateReader& in, FatGeometry* geometry, KFatTable* fat, i32* tableBytes) {
+  u32 entryCount = 0;
+  i32 type = 0;
+  if (!in.I32(&geometry->sectorsPerCluster) || !in.I32(&geometry->sectorsPerFat) || !in.U64(&geometry->fat1Start) ||
+      !in.U64(&geometry->fat2Start) || !in.U64(&geometry->rootStart) || !in.I32(&geometry->rootSectors) ||
+      !in.U64(&geometry->dataStart) || !in.U64(&geometry->endSector) || !in.U32(&entryCount) || !in.I32(&type) ||
+      !in.I32(tableBytes)) {
+    return false;
+  }
+  if (!FatGeometryFitsMedium(*geometry, kMaxMediumSectors)) return false;
+  fat->SetType(type);
+  fat->SetEntryCount(entryCount);
+  return true;
+}
+
+// The loaded table's bytes, when the record holds any.
+bool ReadTable(StateReader& in, i32 tableBytes, KFatTable* fat) {
+  if (tableBytes < 1) return true;
+  std::vector<u8> table;
+  while (table.size() < static_cast<size_t>(tableBytes)) {
+    const size_t n = std::min<size_t>(kTableBytesPerBatch, static_cast<size_t>(tableBytes) - table.size());
+    const size_t at = table.size();
+    table.resize(at + n);
+    if (!in.Bytes(table.data() + at, static_cast<u32>(n))) return false;
+  }
+  u8* buffer = fat->Allocate(table.size());
+  if (!buffer) return false;
+  std::memcpy(buffer, table.data(), table.size());
+  return true;
+}
+
+// The long name gathered so far and the name buffer (kNameBufferBytes at name).
+bool ReadLongNameState(StateReader& in, FatLongNameState* state, char* name) {
+  u8 slots[kLongNameSlotUnits * 2];
+  i32 parts = 0;
+  if (!in.U8(&state->previousFirstByte) || !in.Bytes(slots, sizeof(slots)) || !in.I32(&parts) ||
+      !in.Bytes(name, kNameBufferBytes)) {
+    return false;
+  }
+  if (parts < 0 || parts > kLongNameMaxParts) return false;
+  DecodeSlots(slots, state);
+  state->partCount = parts;
+  name[kNameBufferBytes - 1] = '\0';
+  return true;
+}
+
 }  // namespace
 
 int KFatFileSystem::Save(IDataStream* stream) {
@@ -130,70 +215,10 @@ int KFatFileSystem::Load(IDataStream* stream) {
   ResetReader();
   if (!stream) return 0;
   StateReader in(stream);
-
-  i32 candidates = 0;
-  if (!in.I32(&candidates) || candidates < 0) return 0;
-  std::vector<u8> batch;
-  for (u32 done = 0; done < static_cast<u32>(candidates);) {
-    const u32 n = std::min<u32>(kRecordsPerBatch, static_cast<u32>(candidates) - done);
-    batch.resize(u64{n} * kFsInfoRecordBytes);
-    if (!in.Bytes(batch.data(), static_cast<u32>(batch.size()))) return 0;
-    for (u32 i = 0; i < n; ++i) {
-      FatFsInfo info;
-      DecodeFatFsInfo(batch.data() + u64{i} * kFsInfoRecordBytes, &info);
-      if (!FatCandidateFitsMedium(info, kMaxMediumSectors)) return 0;
-      m_FsInfoArray.push_back(std::move(info));
-    }
-    done += n;
-  }
-
-  i32 sectors = 0;
-  if (!in.I32(&sectors) || sectors < 0) return 0;
-  for (u32 done = 0; done < static_cast<u32>(sectors);) {
-    const u32 n = std::min<u32>(kRecordsPerBatch, static_cast<u32>(sectors) - done);
-    batch.resize(u64{n} * kDirSectorRecordBytes);
-    if (!in.Bytes(batch.data(), static_cast<u32>(batch.size()))) return 0;
-    for (u32 i = 0; i < n; ++i) {
-      m_DirSectors.push_back(DecodeDirSectorRecord(batch.data() + u64{i} * kDirSectorRecordBytes));
-    }
-    done += n;
-  }
-
-  u32 entryCount = 0;
-  i32 type = 0;
+  if (!ReadCandidates(in, &m_FsInfoArray) || !ReadDirSectors(in, &m_DirSectors)) return 0;
   i32 tableBytes = 0;
-  if (!in.I32(&m_Geometry.sectorsPerCluster) || !in.I32(&m_Geometry.sectorsPerFat) ||
-      !in.U64(&m_Geometry.fat1Start) || !in.U64(&m_Geometry.fat2Start) ||
-      !in.U64(&m_Geometry.rootStart) || !in.I32(&m_Geometry.rootSectors) ||
-      !in.U64(&m_Geometry.dataStart) || !in.U64(&m_Geometry.endSector) || !in.U32(&entryCount) ||
-      !in.I32(&type) || !in.I32(&tableBytes)) {
-    return 0;
-  }
-  if (!FatGeometryFitsMedium(m_Geometry, kMaxMediumSectors)) return 0;
-  m_Fat.SetType(type);
-  m_Fat.SetEntryCount(entryCount);
-  if (tableBytes >= 1) {
-    std::vector<u8> table;
-    while (table.size() < static_cast<size_t>(tableBytes)) {
-      const size_t n = std::min<size_t>(kTableBytesPerBatch, static_cast<size_t>(tableBytes) - table.size());
-      const size_t at = table.size();
-      table.resize(at + n);
-      if (!in.Bytes(table.data() + at, static_cast<u32>(n))) return 0;
-    }
-    u8* buffer = m_Fat.Allocate(table.size());
-    if (!buffer) return 0;
-    std::memcpy(buffer, table.data(), table.size());
-  }
-
-  u8 slots[kLongNameSlotUnits * 2];
-  i32 parts = 0;
-  if (!in.U8(&m_LongName.previousFirstByte) || !in.Bytes(slots, sizeof(slots)) || !in.I32(&parts) ||
-      !in.Bytes(m_szName, kNameBufferBytes)) {
-    return 0;
-  }
-  if (parts < 0 || parts > kLongNameMaxParts) return 0;
-  DecodeSlots(slots, &m_LongName);
-  m_LongName.partCount = parts;
-  m_szName[kNameBufferBytes - 1] = '\0';
+  if (!ReadGeometryAndTableHead(in, &m_Geometry, &m_Fat, &tableBytes)) return 0;
+  if (!ReadTable(in, tableBytes, &m_Fat)) return 0;
+  if (!ReadLongNameState(in, &m_LongName, m_szName)) return 0;
   return m_Nodes.Load(stream);
 }

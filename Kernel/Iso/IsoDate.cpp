@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "Kernel/Base/CivilDate.h"
 #include "Kernel/Iso/IsoConstants.h"
 
 namespace {
@@ -9,14 +10,6 @@ namespace {
 // 100 ns units between 1601-01-01 and 1970-01-01.
 constexpr i64 kUnixEpochAsFileTime = 116444736000000000LL;
 constexpr i64 kUnitsPerSecond = 10000000LL;
-
-bool IsLeapYear(i64 year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-u32 DaysInMonth(i64 year, u32 month) {
-  static constexpr u8 kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && IsLeapYear(year)) return 29;
-  return kDays[month - 1];
-}
 
 }  // namespace
 
@@ -38,22 +31,13 @@ bool IsoRecordingDate::IsPlausible(u32 maxYearsSince1900) const {
          gmtOffset >= iso::kMinGmtOffset && gmtOffset <= iso::kMaxGmtOffset;
 }
 
-i64 IsoDaysFromCivil(i64 year, u32 month, u32 day) {
-  year -= month <= 2 ? 1 : 0;
-  const i64 era = (year >= 0 ? year : year - 399) / 400;
-  const i64 yearOfEra = year - era * 400;
-  const i64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const i64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
 u64 IsoDateToFileTime(const IsoRecordingDate& date) {
   const i64 year = 1900 + date.yearsSince1900;
   if (date.month < 1 || date.month > 12) return 0;
-  if (date.day < 1 || date.day > DaysInMonth(year, date.month)) return 0;
+  if (date.day < 1 || date.day > calendar::DaysInMonth(year, date.month)) return 0;
   if (date.hour > 23 || date.minute > 59 || date.second > 59) return 0;
 
-  i64 seconds = IsoDaysFromCivil(year, date.month, date.day) * 86400 + date.hour * 3600 +
+  i64 seconds = calendar::DaysFromCivil(year, date.month, date.day) * 86400 + date.hour * 3600 +
                 date.minute * 60 + date.second;
   seconds -= static_cast<i64>(date.gmtOffset) * 15 * 60;
 

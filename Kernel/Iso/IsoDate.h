@@ -31,7 +31,3 @@ u64 IsoDateToFileTime(const IsoRecordingDate& date);
 // The newest year the Full Scan accepts, as years since 1900: the current year plus
 // one (a disc's clock may run ahead), never below 1900 + 120.
 u32 IsoNewestPlausibleYear();
-
-// Shared by the readers' date conversions: days of the proleptic Gregorian calendar
-// since 1970-01-01.
-i64 IsoDaysFromCivil(i64 year, u32 month, u32 day);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Kernel/Iso/IsoConstants.h"
+#include "platform/TextConversion.h"
 
 namespace {
 
@@ -32,26 +33,6 @@ std::string BigEndianUcs2ToUtf8(std::span<const u8> bytes, size_t maxBytes, bool
   SwapUcs2Bytes(swapped.data(), swapped.size());
   return Utf16LeToUtf8(swapped, maxBytes, replaced);
 }
-
-void AppendUtf8(u32 code, std::string* out) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-size_t Utf8Length(u32 code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
 
 // True when bytes are well-formed UTF-8 holding at least one multi-byte character.
 bool IsMultiByteUtf8(std::span<const u8> bytes) {
@@ -96,15 +77,15 @@ std::string Utf16LeToUtf8(std::span<const u8> units, size_t maxBytes, bool* repl
   for (size_t i = 0; i < count; ++i) {
     u32 code = unitAt(i);
     if (code == 0) break;
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < count && unitAt(i + 1) >= 0xDC00 && unitAt(i + 1) <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+    if (platform::IsHighSurrogate(code) && i + 1 < count && platform::IsLowSurrogate(unitAt(i + 1))) {
+      code = platform::CombineSurrogates(code, unitAt(i + 1));
       ++i;
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = '_';
       if (replaced) *replaced = true;
     }
-    if (out.size() + Utf8Length(code) > maxBytes) break;
-    AppendUtf8(code, &out);
+    if (out.size() + platform::Utf8Length(code) > maxBytes) break;
+    platform::AppendUtf8(code, &out);
   }
   return out;
 }

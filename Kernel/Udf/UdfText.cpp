@@ -1,41 +1,19 @@
 #include "Kernel/Udf/UdfText.h"
 
+#include "platform/TextConversion.h"
+
 namespace udf {
 
 namespace {
 
 // Appends c as UTF-8 unless the text would pass the cap; false when it did not fit.
-bool AppendUtf8(char32_t c, std::string* out) {
-  char bytes[4];
-  size_t n;
-  if (c < 0x80) {
-    bytes[0] = static_cast<char>(c);
-    n = 1;
-  } else if (c < 0x800) {
-    bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 2;
-  } else if (c < 0x10000) {
-    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 3;
-  } else {
-    bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-    bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 4;
-  }
-  if (out->size() + n > kMaxDecodedNameBytes) return false;
-  out->append(bytes, n);
+bool AppendCapped(char32_t c, std::string* out) {
+  if (out->size() + platform::Utf8Length(c) > kMaxDecodedNameBytes) return false;
+  platform::AppendUtf8(c, out);
   return true;
 }
 
 u8 AsciiLower(u8 c) { return c >= 'A' && c <= 'Z' ? static_cast<u8>(c + 32) : c; }
-
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -49,21 +27,21 @@ void DecodeDString(const u8* dstring, int characterBytes, std::string* out) {
     for (size_t i = 0; i < units; ++i) {
       char32_t c = static_cast<char32_t>(chars[2 * i] << 8 | chars[2 * i + 1]);
       if (c == 0) break;
-      if (IsHighSurrogate(c) && i + 1 < units) {
+      if (platform::IsHighSurrogate(c) && i + 1 < units) {
         const char32_t low = static_cast<char32_t>(chars[2 * i + 2] << 8 | chars[2 * i + 3]);
-        if (IsLowSurrogate(low)) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        if (platform::IsLowSurrogate(low)) {
+          c = platform::CombineSurrogates(c, low);
           ++i;
         }
       }
-      if (IsHighSurrogate(c) || IsLowSurrogate(c)) c = U'_';
-      if (!AppendUtf8(c, out)) break;
+      if (platform::IsHighSurrogate(c) || platform::IsLowSurrogate(c)) c = U'_';
+      if (!AppendCapped(c, out)) break;
     }
     return;
   }
   for (size_t i = 0; i < count; ++i) {
     if (chars[i] == 0) break;
-    if (!AppendUtf8(chars[i], out)) break;
+    if (!AppendCapped(chars[i], out)) break;
   }
 }
 

@@ -1,25 +1,9 @@
 #include "Kernel/Udf/UdfTime.h"
 
+#include "Kernel/Base/CivilDate.h"
 #include "Kernel/Udf/UdfBytes.h"
 
 namespace udf {
-
-namespace {
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1601-01-01 to the first day of year.
-i64 DaysBeforeYear(int year) {
-  const i64 y = year - 1601;
-  return y * 365 + y / 4 - y / 100 + y / 400;
-}
-
-}  // namespace
 
 void UdfTimestampToSystemTime(const u8* timestamp, UdfSystemTime* out) {
   *out = UdfSystemTime{};
@@ -33,11 +17,9 @@ void UdfTimestampToSystemTime(const u8* timestamp, UdfSystemTime* out) {
 
 u64 SystemTimeToFileTime(const UdfSystemTime& t) {
   if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12) return 0;
-  if (t.day < 1 || t.day > DaysInMonth(t.year, t.month)) return 0;
+  if (t.day < 1 || t.day > calendar::DaysInMonth(t.year, t.month)) return 0;
   if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.milliseconds > 999) return 0;
-  i64 days = DaysBeforeYear(t.year);
-  for (int m = 1; m < t.month; ++m) days += DaysInMonth(t.year, m);
-  days += t.day - 1;
+  const i64 days = calendar::DaysFromCivil(t.year, t.month, t.day) + calendar::kDaysFrom1601To1970;
   const i64 seconds = ((days * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
   return static_cast<u64>(seconds) * 10000000ull + u64{t.milliseconds} * 10000ull;
 }

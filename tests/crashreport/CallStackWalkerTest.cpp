@@ -43,8 +43,7 @@ class RecordingWalker : public crashreport::CCallStackWalker {
   void ReportSymbolInit(const char* searchPath, uint32_t, const char* userName) override {
     events.push_back({"init", -1, std::string(searchPath) + "|" + userName});
   }
-  void ReportModuleLoad(const char* imageName, const char*, uint64_t, uint32_t, uint32_t, const char*, const char*,
-                        uint64_t) override {
+  void ReportModuleLoad(const char* imageName, const char*, uint64_t, uint32_t, const char*, const char*) override {
     events.push_back({"module", -1, imageName});
   }
   void ReportHelperError(const char* functionName, uint32_t, uint64_t) override {

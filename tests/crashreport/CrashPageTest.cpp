@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "crashreport/ProgramVersion.h"
+#include "ProgramVersion.h"
 
 namespace {
 
@@ -83,7 +83,13 @@ TEST(CrashPageTest, VersionLineNamesTheVersionAndASixDigitBuildDate) {
   const std::string date = line.substr(prefix.size());
   ASSERT_EQ(date.size(), 6u) << line;
   for (char c : date) EXPECT_TRUE(c >= '0' && c <= '9') << line;
-  EXPECT_EQ(std::string(ORVANE_VERSION_TEXT), "1.0.0");
+  EXPECT_EQ(std::string(ORVANE_VERSION_TEXT), "2.1.1");
+}
+
+TEST(CrashPageTest, TheFormSubjectNamesTheBuildsVersion) {
+  EXPECT_EQ(crashreport::CrashReportSubject(), "Orvane v2.1.1 Bug Report");
+  EXPECT_TRUE(Contains(crashreport::CrashPageHead({"https://x.example/", "a@example.org"}),
+                       "<input type=\"hidden\" name=\"subject\" value=\"Orvane v" ORVANE_VERSION_TEXT " Bug Report\">"));
 }
 
 }  // namespace

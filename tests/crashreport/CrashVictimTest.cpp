@@ -2,13 +2,14 @@
 // folder beside a stand-in report tool that copies the page out before it is deleted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "crashreport/CrashGuard.h"
 #include "crashreport/VictimProcess.h"
-#include "crashreport/ProgramVersion.h"
+#include "ProgramVersion.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -107,6 +108,8 @@ class CrashVictimTest : public ::testing::Test {
   VictimRun Run(const fs::path& program, const std::string& mode,
                 std::map<std::string, std::string> environment = {}) {
     environment.emplace("ORVANE_WRITABLE_DIR", "");
+    environment.emplace("DISPLAY", "");
+    environment.emplace("WAYLAND_DISPLAY", "");
     environment.emplace("XDG_CONFIG_HOME", (scratch_ / "config").string());
     environment.emplace("ORVANE_STUB_PELLEX_OUT", OutFolder().string());
     environment.emplace("QT_QPA_PLATFORM", "offscreen");
@@ -272,16 +275,58 @@ TEST_F(CrashVictimTest, SymbolWithAngleBracketsIsEscapedInThePageOnly) {
   EXPECT_TRUE(Contains(run.standardError, "void victim::FaultIn<victim::Holder<int> >()"));
 }
 
-TEST_F(CrashVictimTest, WithoutTheToolNoPageIsLeftAndTheReportIsOnStandardError) {
+TEST_F(CrashVictimTest, WithoutTheToolThePageStaysWhereStandardErrorSays) {
   const fs::path program = InstallVictim(CRASH_VICTIM_PATH, /*withTool=*/false);
   const VictimRun run = Run(program, "null-write");
   ExpectCrashExit(run);
-  EXPECT_FALSE(fs::exists(ProgramFolder() / "pellex.htm"));
+  const fs::path page = ProgramFolder() / "pellex.htm";
+  EXPECT_TRUE(Contains(run.standardError, "The crash report is kept in " + page.string() + "\n")) << run.standardError;
+  ASSERT_TRUE(fs::exists(page));
+  const std::string text = ReadText(page);
+  EXPECT_TRUE(Contains(text, "Exception Code:0xc0000005\r\n"));
+  EXPECT_TRUE(Contains(text, "</html>\r\n"));
   EXPECT_TRUE(fs::is_empty(OutFolder()));
   EXPECT_TRUE(Contains(run.standardError, "Version " ORVANE_VERSION_TEXT " Building Date:"));
   EXPECT_TRUE(Contains(run.standardError, "Exception Code:0xc0000005\n"));
   EXPECT_TRUE(Contains(run.standardError, "Access Address:0x0000000000000000\n"));
   EXPECT_TRUE(Contains(run.standardError, ": victim::WriteThroughNull()]\n"));
+}
+
+TEST_F(CrashVictimTest, WithoutTheToolADesktopSessionOpensThePageWithItsDefaultHandler) {
+  // A stand-in xdg-open that writes down its arguments.
+  const fs::path bin = scratch_ / "bin";
+  fs::create_directories(bin);
+  const fs::path arguments = OutFolder() / "xdg-open.txt";
+  testsupport::WriteWholeFile(bin / "xdg-open",
+                              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  const fs::path page = ProgramFolder() / "pellex.htm";
+  const fs::path program = InstallVictim(CRASH_VICTIM_PATH, /*withTool=*/false);
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    SCOPED_TRACE(variable);
+    fs::remove(arguments);
+    fs::remove(page);
+    const VictimRun run = Run(program, "divide", {{variable, ":99"}, {"PATH", path}});
+    ExpectCrashExit(run);
+    EXPECT_TRUE(fs::exists(page));
+    EXPECT_EQ(ReadText(arguments), page.string() + "\n") << run.standardError;
+  }
+}
+
+TEST_F(CrashVictimTest, FaultSignalsSentByKillNameNoAccessAddress) {
+  const fs::path program = InstallVictim(CRASH_VICTIM_PATH);
+  for (const char* mode : {"kill-segv", "kill-bus"}) {
+    SCOPED_TRACE(mode);
+    fs::remove(CopiedPage());
+    const VictimRun run = Run(program, mode);
+    ExpectCrashExit(run);
+    const std::string page = ReadText(CopiedPage());
+    EXPECT_TRUE(Contains(page, "Exception Code:0x")) << run.standardError;
+    EXPECT_FALSE(Contains(page, "Access Address")) << page;
+    EXPECT_FALSE(Contains(run.standardError, "Access Address")) << run.standardError;
+    EXPECT_TRUE(Contains(run.standardError, "*********************************\n"));
+  }
 }
 
 TEST_F(CrashVictimTest, PageGoesToTheWritableFolderAndTheToolStartsThere) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,9 @@ int Run(void* data) {
   if (std::strcmp(mode, "wild-stack") == 0) FaultWithWildStackPointer();
   if (std::strcmp(mode, "threads") == 0) FaultOnThreads();
   if (std::strcmp(mode, "loader-lock") == 0) FaultWhileAnotherThreadHoldsTheLoaderLock();
+  // A fault signal sent by kill, as another process would: si_addr holds no address.
+  if (std::strcmp(mode, "kill-segv") == 0) ::kill(::getpid(), SIGSEGV);
+  if (std::strcmp(mode, "kill-bus") == 0) ::kill(::getpid(), SIGBUS);
   // "return": no fault; the guard hands back the body's result.
   return 7;
 }

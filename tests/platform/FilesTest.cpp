@@ -50,11 +50,11 @@ TEST(PlatformFiles, OpenReadAndTruncateExistingFiles) {
   ScratchDir dir;
   const std::string path = (dir / "state.bin").string();
   int error = -1;
-  EXPECT_EQ(platform::OpenExistingFile(path, &error), platform::kInvalidFileHandle);
+  EXPECT_EQ(platform::OpenFileForReading(path, &error), platform::kInvalidFileHandle);
   EXPECT_EQ(error, 2);
 
   WriteWholeFile(dir / "state.bin", std::vector<uint8_t>{1, 2, 3, 4, 5});
-  platform::FileHandle file = platform::OpenExistingFile(path, &error);
+  platform::FileHandle file = platform::OpenFileForReading(path, &error);
   ASSERT_NE(file, platform::kInvalidFileHandle);
   EXPECT_EQ(error, 0);
   uint8_t bytes[8] = {};
@@ -75,6 +75,28 @@ TEST(PlatformFiles, OpenReadAndTruncateExistingFiles) {
   EXPECT_NE(platform::ReadFile(platform::kInvalidFileHandle, bytes, 1, &read), 0);
   EXPECT_EQ(read, 0u);
   EXPECT_NE(platform::SyncFile(platform::kInvalidFileHandle), 0);
+}
+
+TEST(PlatformFiles, OpeningForReadingNeverAsksToWrite) {
+  ScratchDir dir;
+  WriteWholeFile(dir / "result.rrs", std::vector<uint8_t>{7, 8, 9});
+  std::filesystem::permissions(dir / "result.rrs", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  int error = -1;
+  const platform::FileHandle file = platform::OpenFileForReading((dir / "result.rrs").string(), &error);
+  ASSERT_NE(file, platform::kInvalidFileHandle);
+  EXPECT_EQ(error, 0);
+  // Read-only access, so a file on a read-only medium opens too, even for root.
+  EXPECT_EQ(::fcntl(file, F_GETFL) & O_ACCMODE, O_RDONLY);
+  uint8_t bytes[4] = {};
+  uint32_t read = 0;
+  EXPECT_EQ(platform::ReadFile(file, bytes, sizeof(bytes), &read), 0);
+  EXPECT_EQ(read, 3u);
+  uint32_t written = 99;
+  EXPECT_NE(platform::WriteFile(file, bytes, 1, &written), 0);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(platform::CloseFile(file), 0);
 }
 
 TEST(PlatformFiles, WriteToAFullDeviceReportsDiskFull) {

@@ -38,4 +38,43 @@ TEST(Utf8ToUtf16, StopsAtTheLimitWithoutSplittingAPair) {
   EXPECT_EQ(platform::Utf8ToUtf16(nullptr, nullptr, 4), 0u);
 }
 
+// Each length's first and last code point, a surrogate written as it is, and the last
+// code point; the bytes are Python's str.encode('utf-8', 'surrogatepass').
+TEST(AppendUtf8, WritesEachLengthAtItsEdges) {
+  const struct {
+    char32_t code;
+    std::string bytes;
+  } cases[] = {
+      {0x00, std::string(1, '\0')},      {0x41, "A"},
+      {0x7F, "\x7F"},                     {0x80, "\xC2\x80"},
+      {0xE9, "\xC3\xA9"},                 {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},            {0x20AC, "\xE2\x82\xAC"},
+      {0xD800, "\xED\xA0\x80"},           {0xDFFF, "\xED\xBF\xBF"},
+      {0xFFFD, "\xEF\xBF\xBD"},           {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},      {0x1F600, "\xF0\x9F\x98\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    platform::AppendUtf8(c.code, &out);
+    EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<unsigned>(c.code);
+    EXPECT_EQ(platform::Utf8Length(c.code), c.bytes.size()) << std::hex << static_cast<unsigned>(c.code);
+  }
+}
+
+TEST(Surrogates, TellTheHalvesAndCombineAPair) {
+  const struct {
+    char32_t unit;
+    bool high, low;
+  } units[] = {{0xD7FF, false, false}, {0xD800, true, false}, {0xDBFF, true, false},
+               {0xDC00, false, true},  {0xDFFF, false, true}, {0xE000, false, false}};
+  for (const auto& u : units) {
+    EXPECT_EQ(platform::IsHighSurrogate(u.unit), u.high) << std::hex << static_cast<unsigned>(u.unit);
+    EXPECT_EQ(platform::IsLowSurrogate(u.unit), u.low) << std::hex << static_cast<unsigned>(u.unit);
+  }
+  EXPECT_EQ(platform::CombineSurrogates(0xD800, 0xDC00), char32_t{0x10000});
+  EXPECT_EQ(platform::CombineSurrogates(0xD83D, 0xDE00), char32_t{0x1F600});
+  EXPECT_EQ(platform::CombineSurrogates(0xDBFF, 0xDFFF), char32_t{0x10FFFF});
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/ButtonSounds.h"
 #include "ui/Controls/CoolButtonSkin.h"
+#include "ui/resources/ArtIds.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct Objects {
   std::unique_ptr<CCoolButtonSkin> dialogButtonSkin;
   std::unique_ptr<CCoolButtonSkin> smallButtonSkin;
   std::unique_ptr<CRecoveryContext> recoveryContext;
-  std::unique_ptr<KSysImageLists> sysImageLists;
+  std::unique_ptr<KSysImageList> sysImageList;
 };
 
 Objects& TheObjects() {
@@ -40,12 +41,12 @@ void UiObjects::Create() {
   RecoveryContext();
   EngineObjects::Create();
   // Pixmaps exist only under a QApplication; without one they wait for their first use.
-  if (QApplication::instance()) SysImageLists();
+  if (QApplication::instance()) SysImageList();
 }
 
 void UiObjects::Destroy() {
   Objects& objects = TheObjects();
-  objects.sysImageLists.reset();
+  objects.sysImageList.reset();
   // The context goes before the engine's objects: its trees point into the readers'
   // nodes and its registry handle must not outlive the registry.
   objects.recoveryContext.reset();
@@ -56,11 +57,11 @@ void UiObjects::Destroy() {
 }
 
 CCoolButtonSkin& UiObjects::DialogButtonSkin() {
-  return PresetSkin(TheObjects().dialogButtonSkin, 137, 28, 28, 5, 7);
+  return PresetSkin(TheObjects().dialogButtonSkin, resources::bitmap::kDialogButtonSkin, 28, 28, 5, 7);
 }
 
 CCoolButtonSkin& UiObjects::SmallButtonSkin() {
-  return PresetSkin(TheObjects().smallButtonSkin, 138, 22, 22, 4, 4);
+  return PresetSkin(TheObjects().smallButtonSkin, resources::bitmap::kSmallButtonSkin, 22, 22, 4, 4);
 }
 
 CRecoveryContext& UiObjects::RecoveryContext() {
@@ -73,8 +74,8 @@ const char* UiObjects::CameraRawExtensions() {
   return "crw,cr2,nef,dng,raf,kdc,dcr,mrw,orf,ptx,pef,arw,srf,x3f,tif,rdc";
 }
 
-KSysImageLists& UiObjects::SysImageLists() {
-  std::unique_ptr<KSysImageLists>& lists = TheObjects().sysImageLists;
-  if (!lists) lists = std::make_unique<KSysImageLists>();
-  return *lists;
+KSysImageList& UiObjects::SysImageList() {
+  std::unique_ptr<KSysImageList>& list = TheObjects().sysImageList;
+  if (!list) list = std::make_unique<KSysImageList>();
+  return *list;
 }

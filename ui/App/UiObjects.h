@@ -9,7 +9,7 @@
 //   7-12. the engine's objects: the do-nothing progress sink, device registry,
 //      file-system registry, raw file-type records, the registry handle that loads the
 //      plug-ins, the device list (EngineObjects::Create)
-//   13. the system image lists
+//   13. the system image list (the file-type icons)
 // Destroy() takes them down in the reverse order, except that the recovery context goes
 // before the engine's objects (its trees point into the readers' nodes). Pixmaps and sounds among them exist
 // only while QApplication does: skins load their bitmaps on first use.
@@ -19,19 +19,23 @@
 
 class CCoolButtonSkin;
 class CRecoveryContext;
-class KSysImageLists;
+class KSysImageList;
 
 class UiObjects {
  public:
   static void Create();
   static void Destroy();
 
-  static CCoolButtonSkin& DialogButtonSkin();  // 2
-  static CCoolButtonSkin& SmallButtonSkin();   // 3
-  static CRecoveryContext& RecoveryContext();  // 4
+  // The skin every CDialogButton shares.
+  static CCoolButtonSkin& DialogButtonSkin();
+  // The skin every CSmallButton shares.
+  static CCoolButtonSkin& SmallButtonSkin();
+  // The recovery context: the loaded scan result and what the windows do with it.
+  static CRecoveryContext& RecoveryContext();
+  // The camera-raw extension list:
   // "crw,cr2,nef,dng,raf,kdc,dcr,mrw,orf,ptx,pef,arw,srf,x3f,tif,rdc"
-  static const char* CameraRawExtensions();  // 6
-  // The system image lists behind KSysImageList: made on first use, which must come
-  // after QApplication; Destroy frees them first, before QApplication goes.
-  static KSysImageLists& SysImageLists();  // 13
+  static const char* CameraRawExtensions();
+  // The file-type icons of both views: made on first use, which must come after
+  // QApplication; Destroy frees them first, before QApplication goes.
+  static KSysImageList& SysImageList();
 };

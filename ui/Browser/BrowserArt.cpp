@@ -1,27 +1,18 @@
 #include "ui/Browser/BrowserArt.h"
 
 #include <QPainter>
-#include <algorithm>
 
 #include "Kernel/FileNode/FileNode.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 namespace browserart {
 
-QPixmap StateFrame(int frame) {
-  const QPixmap strip = resources::LoadBitmap(141);
-  if (strip.isNull() || frame < 0 || (frame + 1) * kStateFrameWidth > strip.width()) return {};
-  return strip.copy(frame * kStateFrameWidth, 0, kStateFrameWidth, std::min(kStateFrameHeight, strip.height()));
-}
+QPixmap StateFrame(int frame) { return resources::LoadFrame(resources::bitmap::kCheckStates, frame); }
 
-QPixmap HeadingArrow(bool ascending) {
-  const QPixmap strip = resources::LoadBitmap(144);
-  const int frame = ascending ? 1 : 0;
-  if (strip.isNull() || (frame + 1) * kArrowSize > strip.width()) return {};
-  return strip.copy(frame * kArrowSize, 0, kArrowSize, std::min(kArrowSize, strip.height()));
-}
+QPixmap HeadingArrow(bool ascending) { return resources::LoadFrame(resources::bitmap::kSortArrows, ascending ? 1 : 0); }
 
-QPixmap BadgeIcon() { return resources::LoadIcon(150).pixmap(16, 16); }
+QPixmap BadgeIcon() { return resources::LoadIcon(resources::icon::kInventedBadge).pixmap(16, 16); }
 
 ViewArt::ViewArt() : badge(BadgeIcon()) {
   for (int frame = 0; frame < 4; ++frame) frames[frame] = StateFrame(frame);

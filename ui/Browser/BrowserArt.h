@@ -1,7 +1,7 @@
 // The artwork both views of the file browser draw from: the four check-mark frames
-// (bitmap 141: blank, empty box, grey tick, green tick; 16 x 13), the heading arrows
-// (bitmap 144: down, up; 15 wide) and the badge of invented entries (icon 150), with the
-// overlays drawn over an entry's icon.
+// (bitmap kCheckStates: blank, empty box, grey tick, green tick; 16 x 13), the heading
+// arrows (bitmap kSortArrows: down, up; 15 wide) and the badge of invented entries (icon
+// kInventedBadge), with the overlays drawn over an entry's icon.
 #pragma once
 
 #include <QPixmap>
@@ -12,8 +12,6 @@ struct FileNode;
 
 namespace browserart {
 
-constexpr int kStateFrameWidth = 16;
-constexpr int kStateFrameHeight = 13;
 constexpr int kArrowSize = 15;
 
 // Frame 0..3 of the check-mark strip; a null pixmap when the strip or the frame is missing.

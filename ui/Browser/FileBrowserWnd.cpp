@@ -3,6 +3,10 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "Kernel/FileTree/TreeNode.h"
+#include "ui/Browser/FileListModel.h"
+#include "ui/Browser/FileTreeModel.h"
+
 CFileBrowserWnd::CFileBrowserWnd(QWidget* parent) : QWidget(parent), m_TreeCtrl(this), m_ListCtrl(this) {
   setCursor(Qt::SizeHorCursor);
   QPalette look = palette();
@@ -11,8 +15,11 @@ CFileBrowserWnd::CFileBrowserWnd(QWidget* parent) : QWidget(parent), m_TreeCtrl(
   setAutoFillBackground(true);
   m_ListCtrl.setCursor(Qt::ArrowCursor);
   m_TreeCtrl.setCursor(Qt::ArrowCursor);
-  m_ListCtrl.SetTreeCtrl(&m_TreeCtrl);
-  m_TreeCtrl.SetListCtrl(&m_ListCtrl);
+  // The views know nothing of each other: the panel joins them. A folder chosen in the
+  // tree fills the list; a check in one view repaints the marks the other shows.
+  connect(&m_TreeCtrl, &CFileTreeCtrl::FolderSelected, &m_ListCtrl, &CFileListCtrl::ShowFolderFiles);
+  connect(m_ListCtrl.GetModel(), &CFileListModel::ChecksChanged, &m_TreeCtrl, &CFileTreeCtrl::UpdateCurrentFolderMarks);
+  connect(m_TreeCtrl.GetModel(), &CFileTreeModel::ChecksChanged, m_ListCtrl.viewport(), qOverload<>(&QWidget::update));
   connect(&m_TreeCtrl, &CFileTreeCtrl::CheckChanged, this, &CFileBrowserWnd::FileCheckChanged, Qt::QueuedConnection);
   connect(&m_ListCtrl, &CFileListCtrl::CheckChanged, this, &CFileBrowserWnd::FileCheckChanged, Qt::QueuedConnection);
   connect(&m_ListCtrl, &CFileListCtrl::ContextMenuRequested, this, &CFileBrowserWnd::FileContextMenu,
@@ -23,8 +30,8 @@ CFileBrowserWnd::CFileBrowserWnd(QWidget* parent) : QWidget(parent), m_TreeCtrl(
 CFileBrowserWnd::~CFileBrowserWnd() = default;
 
 void CFileBrowserWnd::SetFileTree(KFileTree* tree) {
-  m_ListCtrl.SetFileTree(tree);
-  m_TreeCtrl.SetFileTree(tree);
+  m_ListCtrl.GetModel()->SetFileTree(tree);
+  m_TreeCtrl.GetModel()->SetFileTree(tree);
 }
 
 void CFileBrowserWnd::Layout() {

@@ -1,6 +1,7 @@
 // The file browser panel: the folder tree on the left and the file list on the right,
-// with a three-pixel gap between them that the user drags. It hands both views the
-// shown KFileTree and passes their notices on to the main window as signals.
+// with a three-pixel gap between them that the user drags. It hands both views' models
+// the shown KFileTree, joins the views (which know nothing of each other) and passes
+// their notices on to the main window as signals.
 #pragma once
 
 #include <QWidget>

@@ -13,8 +13,8 @@
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "ui/App/UiObjects.h"
 #include "ui/Browser/FileListModel.h"
-#include "ui/Browser/FileTreeCtrl.h"
 #include "ui/Browser/SysImageList.h"
 
 // The headings, with the sort arrow at the right of the one sorted by.
@@ -104,7 +104,8 @@ class CListDelegate : public QStyledItemDelegate {
     const QPixmap& mark = m_pList->Art().frames[frame];
     if (!mark.isNull())
       painter->drawPixmap(row.left(), row.top() + (row.height() - mark.height()) / 2, mark);
-    const QPixmap& icon = KSysImageList::GetImage(index.data(CFileListModel::kIconIndexRole).toInt(), true);
+    const int iconIndex = index.data(CFileListModel::kIconIndexRole).toInt();
+    const QPixmap& icon = UiObjects::SysImageList().GetImage(iconIndex, true);
     if (!icon.isNull()) painter->drawPixmap(iconBox, icon);
     browserart::DrawEntryMarks(painter, node->node, iconBox, m_pList->Art().badge);
   }
@@ -154,6 +155,16 @@ void CFileListCtrl::ResetItems() {
   m_pHeader->ClearArrows();
   verticalScrollBar()->setValue(0);
   viewport()->update();
+}
+
+void CFileListCtrl::ShowFolderFiles(TreeNode* folder) {
+  ResetItems();
+  if (folder) {
+    for (TreeNode* child = KFileTree::FirstChild(folder); child; child = KFileTree::NextSibling(child)) {
+      if (child->node && !(child->node->attributes & kNodeAttrDirectory)) AddItem(child);
+    }
+  }
+  UpdateItemCount();
 }
 
 TreeNode* CFileListCtrl::GetItemNode(int row) const {
@@ -211,10 +222,9 @@ QRect CFileListCtrl::CheckArea(int row) const {
 }
 
 bool CFileListCtrl::ToggleRow(int row) {
-  TreeNode* node = GetItemNode(row);
-  if (!m_pFileTree || !node) return false;
-  m_pFileTree->SetCheck(node, node->checkState != kCheckChecked);
-  return true;
+  const QModelIndex cell = m_pModel->index(row, 0);
+  const bool checked = cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  return m_pModel->setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void CFileListCtrl::mousePressEvent(QMouseEvent* event) {
@@ -232,12 +242,7 @@ void CFileListCtrl::mousePressEvent(QMouseEvent* event) {
   }
   m_bPressTaken = true;
   ToggleRow(hit.row());
-  m_pModel->RowsChanged(hit.row(), hit.row());
   emit CheckChanged();
-  if (m_pTreeCtrl) {
-    const QModelIndex folder = m_pTreeCtrl->currentIndex();
-    if (folder.isValid()) m_pTreeCtrl->UpdateCheckImages(folder, false);
-  }
 }
 
 void CFileListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -275,10 +280,6 @@ void CFileListCtrl::keyPressEvent(QKeyEvent* event) {
   bool changed = false;
   for (const QModelIndex& index : selected) {
     if (ToggleRow(index.row())) changed = true;
-    m_pModel->RowsChanged(index.row(), index.row());
   }
-  if (changed && m_pTreeCtrl) {
-    m_pTreeCtrl->UpdateCheckImages(m_pTreeCtrl->currentIndex(), true);
-    emit CheckChanged();
-  }
+  if (changed) emit CheckChanged();
 }

@@ -1,8 +1,8 @@
 // The file list: the found files of the folder selected in the folder tree, with a
 // check mark, the file's icon, name, size, type and modification date. It keeps only
 // pointers to the shown tree's TreeNode records and builds each cell as it is painted;
-// sorting by a heading moves pointers. Checks go through the KFileTree, so that its
-// totals and the folders' partial marks follow.
+// sorting by a heading moves pointers. A click on a check area or Space sets the mark
+// through the model (CFileListModel::setData).
 #pragma once
 
 #include <QTableView>
@@ -12,9 +12,7 @@
 #include "ui/Browser/FileListSort.h"
 
 class CFileListModel;
-class CFileTreeCtrl;
 class CListHeader;
-class KFileTree;
 struct TreeNode;
 
 class CFileListCtrl : public QTableView {
@@ -27,16 +25,14 @@ class CFileListCtrl : public QTableView {
   explicit CFileListCtrl(QWidget* parent = nullptr);
   ~CFileListCtrl() override;
 
-  void SetTreeCtrl(CFileTreeCtrl* tree) { m_pTreeCtrl = tree; }
-  void SetFileTree(KFileTree* tree) { m_pFileTree = tree; }
-  KFileTree* GetFileTree() const { return m_pFileTree; }
-
   // Appends a row; the view learns of it at the next UpdateItemCount.
   void AddItem(TreeNode* node) { m_Rows.push_back(node); }
   // The view's count of rows becomes the number of rows held.
   void UpdateItemCount();
   // Drops every row, forgets the sort (no arrow, every direction -1) and scrolls to the top.
   void ResetItems();
+  // The rows become folder's files (its children that are not folders; none for null).
+  void ShowFolderFiles(TreeNode* folder);
   // rows[row], or null outside the rows.
   TreeNode* GetItemNode(int row) const;
   int GetItemCount() const;
@@ -73,8 +69,6 @@ class CFileListCtrl : public QTableView {
   bool ToggleRow(int row);
 
   std::vector<TreeNode*> m_Rows;
-  CFileTreeCtrl* m_pTreeCtrl = nullptr;
-  KFileTree* m_pFileTree = nullptr;
   int m_nSortColumn = -1;
   std::vector<int> m_SortDirections;
   CFileListModel* m_pModel;

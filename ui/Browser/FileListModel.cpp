@@ -7,7 +7,9 @@
 
 #include "Kernel/Base/Utilities.h"
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "ui/App/UiObjects.h"
 #include "ui/Browser/FileListText.h"
 #include "ui/Browser/SysImageList.h"
 
@@ -57,9 +59,9 @@ void CFileListModel::RowsChanged(int first, int last) {
   emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
 }
 
-const TreeNode* CFileListModel::NodeAt(int row) const {
+TreeNode* CFileListModel::NodeAt(int row) const {
   if (row < 0 || row >= m_nItemCount || static_cast<size_t>(row) >= m_pRows->size()) return nullptr;
-  const TreeNode* node = (*m_pRows)[static_cast<size_t>(row)];
+  TreeNode* node = (*m_pRows)[static_cast<size_t>(row)];
   return node && node->node ? node : nullptr;
 }
 
@@ -98,10 +100,20 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const {
     case kTreeNodeRole:
       return QVariant::fromValue(reinterpret_cast<quintptr>(row));
     case kIconIndexRole:
-      return index.column() == 0 ? QVariant(KSysImageList::GetFileIconIndex(row)) : QVariant();
+      return index.column() == 0 ? QVariant(UiObjects::SysImageList().GetFileIconIndex(row)) : QVariant();
     default:
       return {};
   }
+}
+
+bool CFileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !m_pFileTree) return false;
+  TreeNode* row = NodeAt(index.row());
+  if (!row) return false;
+  m_pFileTree->SetCheck(row, static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+  RowsChanged(index.row(), index.row());
+  emit ChecksChanged();
+  return true;
 }
 
 QVariant CFileListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -13,13 +13,12 @@
 #include <unordered_set>
 
 #include "Kernel/FileNode/FileNode.h"
-#include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "ui/App/UiObjects.h"
-#include "ui/Browser/FileListCtrl.h"
 #include "ui/Browser/FileTreeModel.h"
 #include "ui/Browser/SysImageList.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 namespace {
@@ -163,7 +162,10 @@ void CFileTreeCtrl::FillTree(TreeNode* root) {
   m_pModel->BeginFill();
   m_Images.clear();
   ClearTypeBitmaps();
-  for (int id : {145, 147, 165, 163, 166, 167}) m_Images.push_back(resources::LoadIcon(id).pixmap(16, 16));
+  // In the order of FixedImage.
+  for (int id : {resources::icon::kDrive, resources::icon::kFolder, resources::icon::kDeepScan,
+                 resources::icon::kCameraRaw, resources::icon::kReaderRoot, resources::icon::kAudioTracks})
+    m_Images.push_back(resources::LoadIcon(id).pixmap(16, 16));
   InsertFolderItems(root, -1);
   m_pFillRegistry.reset();
   m_pModel->EndFill();
@@ -177,7 +179,10 @@ void CFileTreeCtrl::FillTree(TreeNode* root) {
       childNode && childNode->node && (childNode->node->status & kNodeStatusContiguous) ? child : top;
   expand(chosen);
   selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
-  scrollTo(chosen);
+  // The chosen folder is the root or its first child, so the top shows both. Scrolling
+  // to the chosen folder instead would hide the root when the view is filled before it
+  // has its size (after a Full Scan it is filled while hidden).
+  scrollToTop();
 }
 
 void CFileTreeCtrl::InsertFolderItems(TreeNode* first, int parentItem) {
@@ -235,14 +240,15 @@ int CFileTreeCtrl::ChooseImage(const TreeNode* treeNode) {
 }
 
 int CFileTreeCtrl::MakeTypeImage(const char* extension) {
-  QPixmap bitmap = resources::LoadBitmap(162);
+  QPixmap bitmap = resources::LoadBitmap(resources::bitmap::kTypeFolderGround);
   if (bitmap.isNull() || bitmap.size() != QSize(16, 16)) {
     bitmap = QPixmap(16, 16);
     bitmap.fill(Qt::white);
   }
   {
+    KSysImageList& icons = UiObjects::SysImageList();
     QPainter painter(&bitmap);
-    painter.drawPixmap(0, 0, KSysImageList::GetImage(KSysImageList::GetExtIconIndex(extension), true));
+    painter.drawPixmap(0, 0, icons.GetImage(icons.GetExtIconIndex(extension), true));
   }
   m_TypeBitmaps.push_back(bitmap);
   m_Images.push_back(bitmap);
@@ -254,32 +260,18 @@ void CFileTreeCtrl::UpdateCheckImages(const QModelIndex& item, bool withDescenda
   m_pModel->MarksChanged(item, withDescendants);
 }
 
-void CFileTreeCtrl::InvalidateList() {
-  if (m_pList) m_pList->viewport()->update();
-}
+void CFileTreeCtrl::UpdateCurrentFolderMarks() { UpdateCheckImages(currentIndex(), false); }
 
 void CFileTreeCtrl::OnSelChanged() {
   const QModelIndex item = GetSelectedItem();
-  if (!item.isValid() || !m_pList) return;
-  m_pList->ResetItems();
-  if (TreeNode* folder = GetItemNode(item)) {
-    for (TreeNode* child = KFileTree::FirstChild(folder); child; child = KFileTree::NextSibling(child)) {
-      if (child->node && !(child->node->attributes & kNodeAttrDirectory)) m_pList->AddItem(child);
-    }
-  }
-  m_pList->UpdateItemCount();
+  if (item.isValid()) emit FolderSelected(GetItemNode(item));
 }
 
 bool CFileTreeCtrl::OnLButtonDown(const QPoint& point) {
   QModelIndex item;
   m_nLastHitFlags = HitTest(point, &item);
   if (m_nLastHitFlags != kHitOnStateIcon) return false;
-  TreeNode* node = GetItemNode(item);
-  if (m_pFileTree && node) {
-    m_pFileTree->SetCheck(node, GetStateImage(item) != 3);
-    UpdateCheckImages(item, true);
-  }
-  InvalidateList();
+  m_pModel->setData(item, GetStateImage(item) != 3 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
   emit CheckChanged();
   return true;
 }
@@ -316,11 +308,6 @@ void CFileTreeCtrl::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QModelIndex item = GetSelectedItem();
-  TreeNode* node = GetItemNode(item);
-  if (m_pFileTree && node) {
-    m_pFileTree->SetCheck(node, GetStateImage(item) != 3);
-    UpdateCheckImages(item, true);
+  if (m_pModel->setData(item, GetStateImage(item) != 3 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole))
     emit CheckChanged();
-  }
-  InvalidateList();
 }

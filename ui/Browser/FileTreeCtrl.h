@@ -1,7 +1,8 @@
 // The folder tree of the file browser: the folders of the shown KFileTree with tri-state
 // check marks, icons chosen by the kind of folder (drive, reader root, audio tracks,
 // Deep Scan root and type folders) and marks for deleted and invented folders.
-// Selecting a folder fills the file list beside it with the folder's files.
+// Selecting a folder announces it (FolderSelected); a click on a check box or Space sets
+// the mark through the model (CFileTreeModel::setData).
 #pragma once
 
 #include <QPixmap>
@@ -11,9 +12,7 @@
 
 #include "ui/Browser/BrowserArt.h"
 
-class CFileListCtrl;
 class CFileTreeModel;
-class KFileTree;
 class KRawScanMgr;
 struct TreeNode;
 
@@ -30,18 +29,17 @@ class CFileTreeCtrl : public QTreeView {
   explicit CFileTreeCtrl(QWidget* parent = nullptr);
   ~CFileTreeCtrl() override;
 
-  void SetListCtrl(CFileListCtrl* list) { m_pList = list; }
-  void SetFileTree(KFileTree* tree) { m_pFileTree = tree; }
-  KFileTree* GetFileTree() const { return m_pFileTree; }
-
   // Rebuilds every item from root (nothing happens for a null root) and selects the
-  // first folder, which fills the list.
+  // first folder, which FolderSelected announces.
   void FillTree(TreeNode* root);
   // Every item deleted; the list is left as it is.
   void DeleteAllItems();
   // Shows the marks of item and its ancestors (and, with withDescendants, everything
   // below it) as their TreeNodes hold them.
   void UpdateCheckImages(const QModelIndex& item, bool withDescendants);
+  // Shows the marks of the current folder and its ancestors anew, after the checks of
+  // its files changed.
+  void UpdateCurrentFolderMarks();
   void ClearTypeBitmaps();
 
   TreeNode* GetItemNode(const QModelIndex& item) const;
@@ -63,6 +61,8 @@ class CFileTreeCtrl : public QTreeView {
  signals:
   // A check box was clicked or space pressed on a folder; the panel passes it on.
   void CheckChanged();
+  // The selection moved to folder (null for an item without a node).
+  void FolderSelected(TreeNode* folder);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -76,12 +76,9 @@ class CFileTreeCtrl : public QTreeView {
   void InsertFolderItems(TreeNode* first, int parentItem);
   int ChooseImage(const TreeNode* node);
   int MakeTypeImage(const char* extension);
-  void InvalidateList();
   // True when the press was on a check box (and was handled here).
   bool OnLButtonDown(const QPoint& point);
 
-  CFileListCtrl* m_pList = nullptr;
-  KFileTree* m_pFileTree = nullptr;
   CFileTreeModel* m_pModel;
   int m_nLastHitFlags = kHitNowhere;
   bool m_bPressTaken = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 
 CFileTreeModel::CFileTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -163,6 +164,16 @@ QVariant CFileTreeModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+bool CFileTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || !m_pFileTree) return false;
+  TreeNode* node = NodeOf(index);
+  if (!node) return false;
+  m_pFileTree->SetCheck(node, static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+  MarksChanged(index, true);
+  emit ChecksChanged();
+  return true;
 }
 
 Qt::ItemFlags CFileTreeModel::flags(const QModelIndex& index) const {

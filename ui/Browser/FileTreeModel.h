@@ -1,12 +1,15 @@
 // The folder tree's model: one item per folder of the shown KFileTree, each carrying its
 // TreeNode* and the index of its image. Items are made by FillTree (CFileTreeCtrl) and
 // hold no copy of a name or a mark: texts and check states are read from the nodes when
-// the view paints.
+// the view paints. Check marks are set through setData with Qt::CheckStateRole; they go
+// through the KFileTree, which carries them to the folder's contents and ancestors, and
+// ChecksChanged tells whoever shows the folder's files.
 #pragma once
 
 #include <QAbstractItemModel>
 #include <vector>
 
+class KFileTree;
 struct TreeNode;
 
 class CFileTreeModel : public QAbstractItemModel {
@@ -17,6 +20,10 @@ class CFileTreeModel : public QAbstractItemModel {
   static constexpr int kImageRole = Qt::UserRole + 2;     // index into the control's images
 
   explicit CFileTreeModel(QObject* parent);
+
+  // The tree whose check marks setData changes; null: marks cannot be changed.
+  void SetFileTree(KFileTree* tree) { m_pFileTree = tree; }
+  KFileTree* GetFileTree() const { return m_pFileTree; }
 
   // Filling: Begin empties the model, End shows what was added.
   void BeginFill();
@@ -43,7 +50,14 @@ class CFileTreeModel : public QAbstractItemModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // Qt::CheckStateRole: Qt::Checked checks the folder and everything in it, anything
+  // else unchecks them; false without a tree or a node.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ signals:
+  // A folder's check mark was set through setData.
+  void ChecksChanged();
 
  private:
   struct FolderItem {
@@ -60,4 +74,5 @@ class CFileTreeModel : public QAbstractItemModel {
   std::vector<FolderItem> m_Items;
   std::vector<int> m_TopItems;
   bool m_bFilling = false;
+  KFileTree* m_pFileTree = nullptr;
 };

@@ -11,7 +11,6 @@
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileTree/TreeNode.h"
-#include "ui/App/UiObjects.h"
 
 namespace {
 
@@ -85,18 +84,18 @@ QPixmap DrawGenericFolderIcon(int size, bool open) {
   return image;
 }
 
-const QPixmap& KSystemImageList::GetImage(int index) const {
+const QPixmap& KPixmapList::GetImage(int index) const {
   static const QPixmap kNone;
   if (index < 0 || index >= GetCount()) return kNone;
   return m_Images[static_cast<size_t>(index)];
 }
 
-int KSystemImageList::Add(const QPixmap& image) {
+int KPixmapList::Add(const QPixmap& image) {
   m_Images.push_back(image);
   return GetCount() - 1;
 }
 
-KSysImageLists::KSysImageLists() {
+KSysImageList::KSysImageList() {
   const QColor generic = BandColour(QStringLiteral("application/octet-stream"));
   AddIcon(DrawGenericFileIcon(16, generic), DrawGenericFileIcon(32, generic));
   for (bool open : {false, true}) {
@@ -111,12 +110,12 @@ KSysImageLists::KSysImageLists() {
   }
 }
 
-int KSysImageLists::AddIcon(const QPixmap& small, const QPixmap& large) {
+int KSysImageList::AddIcon(const QPixmap& small, const QPixmap& large) {
   m_Small.Add(small);
   return m_Large.Add(large);
 }
 
-int KSysImageLists::GetExtensionIndex(const char* extension) {
+int KSysImageList::GetExtIconIndex(const char* extension) {
   if (!extension || !*extension) return kGenericFile;
   std::string key;
   for (const char* p = extension; *p; ++p) {
@@ -161,8 +160,6 @@ int KSysImageLists::GetExtensionIndex(const char* extension) {
   return index;
 }
 
-KSystemImageList* KSysImageList::GetImageList(bool small) { return &UiObjects::SysImageLists().GetList(small); }
-
 int KSysImageList::GetFileIconIndex(const TreeNode* node) {
   if (!node || !node->node) return 0;
   const FileNode* file = node->node;
@@ -175,15 +172,5 @@ int KSysImageList::GetFileIconIndex(const TreeNode* node) {
       if (*p == '.') dot = p;
     }
   }
-  return dot ? GetExtIconIndex(dot + 1) : KSysImageLists::kGenericFile;
+  return dot ? GetExtIconIndex(dot + 1) : kGenericFile;
 }
-
-int KSysImageList::GetFolderIconIndex(bool open) {
-  return open ? KSysImageLists::kFolderOpen : KSysImageLists::kFolderClosed;
-}
-
-int KSysImageList::GetExtIconIndex(const char* extension) {
-  return UiObjects::SysImageLists().GetExtensionIndex(extension);
-}
-
-const QPixmap& KSysImageList::GetImage(int index, bool small) { return GetImageList(small)->GetImage(index); }

@@ -4,8 +4,8 @@
 // theme; where the theme has none (no theme at all offscreen or on a bare machine) the
 // program draws a generic page, coloured by the kind of file, so that no row is blank.
 //
-// The lists are process-wide (UiObjects, made on first use after QApplication and freed
-// before it goes); KSysImageList's members are static, so an instance holds nothing.
+// The lists are process-wide: one KSysImageList, held by UiObjects (made on first use
+// after QApplication and freed before it goes).
 #pragma once
 
 #include <QPixmap>
@@ -15,10 +15,10 @@
 
 struct TreeNode;
 
-// One image list: pixmaps of one size, by index.
-class KSystemImageList {
+// Pixmaps of one size, by index.
+class KPixmapList {
  public:
-  explicit KSystemImageList(int size) : m_nSize(size) {}
+  explicit KPixmapList(int size) : m_nSize(size) {}
   int GetSize() const { return m_nSize; }
   int GetCount() const { return static_cast<int>(m_Images.size()); }
   // A null pixmap for an index outside the list.
@@ -30,8 +30,9 @@ class KSystemImageList {
   std::vector<QPixmap> m_Images;
 };
 
-// The two lists and the extension cache behind KSysImageList.
-class KSysImageLists {
+// The process-wide file-type icons: a small and a large pixmap list sharing their
+// indices, and the cache of extensions already looked up.
+class KSysImageList {
  public:
   // Images every list starts with.
   static constexpr int kGenericFile = 0;
@@ -42,37 +43,29 @@ class KSysImageLists {
   static constexpr size_t kMaxCachedExtensions = 2048;
   static constexpr size_t kMaxExtensionLength = 32;
 
-  KSysImageLists();
-  KSysImageLists(const KSysImageLists&) = delete;
-  KSysImageLists& operator=(const KSysImageLists&) = delete;
+  KSysImageList();
+  KSysImageList(const KSysImageList&) = delete;
+  KSysImageList& operator=(const KSysImageList&) = delete;
 
-  KSystemImageList& GetList(bool small) { return small ? m_Small : m_Large; }
+  const KPixmapList& GetList(bool small) const { return small ? m_Small : m_Large; }
+  // 0 for a null node or a node without flags; a folder's icon when the node's
+  // attributes (valid with flag 0x04) carry the directory bit; else the icon of its
+  // name's extension.
+  int GetFileIconIndex(const TreeNode* node);
+  static int GetFolderIconIndex(bool open) { return open ? kFolderOpen : kFolderClosed; }
   // The index of the icon of files ending in .extension (any case).
-  int GetExtensionIndex(const char* extension);
+  int GetExtIconIndex(const char* extension);
+  // The small or large image at index.
+  const QPixmap& GetImage(int index, bool small = true) const { return GetList(small).GetImage(index); }
   size_t GetCachedExtensionCount() const { return m_ExtensionIndex.size(); }
 
  private:
   int AddIcon(const QPixmap& small, const QPixmap& large);
 
-  KSystemImageList m_Small{16};
-  KSystemImageList m_Large{32};
+  KPixmapList m_Small{16};
+  KPixmapList m_Large{32};
   std::unordered_map<std::string, int> m_ExtensionIndex;  // lower-case extension
   std::unordered_map<std::string, int> m_IconNameIndex;   // one image per theme icon
-};
-
-class KSysImageList {
- public:
-  virtual ~KSysImageList() = default;
-
-  static KSystemImageList* GetImageList(bool small);
-  // 0 for a null node or a node without flags; a folder's icon when the node's
-  // attributes (valid with flag 0x04) carry the directory bit; else the icon of its
-  // name's extension.
-  static int GetFileIconIndex(const TreeNode* node);
-  static int GetFolderIconIndex(bool open);
-  static int GetExtIconIndex(const char* extension);
-  // The small or large image at index.
-  static const QPixmap& GetImage(int index, bool small = true);
 };
 
 // The generic page drawn by the program, size pixels square, with a band in colour.

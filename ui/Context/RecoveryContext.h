@@ -68,8 +68,8 @@ class CRecoveryContext {
   const std::string& GetAutoSaveBaseName() const { return m_strAutoSaveBaseName; }
 
   // Copies node's data to a new file in the temporary folder, named by the tick count
-  // ("%d.dat", the next free number when taken), while holding the lock
-  // "$RecoverFileToTempFile$". outPath receives the path (a reader may extend it).
+  // ("%d.dat", the next free number when taken), while holding the lock on that
+  // folder. outPath receives the path (a reader may extend it).
   // With withProgress the copy runs in a progress window ("Loading..."). 1 when the
   // copy was written, else 0.
   int RecoverFileToTempFile(FileNode* node, std::string* outPath, bool withProgress);

@@ -26,8 +26,8 @@ std::string PrivateTempFolder() {
 }
 
 CopyLock::CopyLock(const std::string& folder) {
-  const std::string path = folder + "/$RecoverFileToTempFile$";
-  m_nFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // The folder itself carries the lock, so nothing is left in it afterwards.
+  m_nFile = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (m_nFile < 0) return;
   while (::flock(m_nFile, LOCK_EX) != 0) {
     if (errno != EINTR) {

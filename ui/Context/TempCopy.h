@@ -15,7 +15,8 @@ std::string PrivateTempFolder();
 // one else.
 bool IsPrivateFolder(const std::string& path);
 
-// Holds the lock file "$RecoverFileToTempFile$" in folder (flock) for its lifetime.
+// Holds an exclusive lock (flock) on folder itself for its lifetime; no lock file is
+// made.
 class CopyLock {
  public:
   explicit CopyLock(const std::string& folder);

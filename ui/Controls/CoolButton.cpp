@@ -7,12 +7,8 @@
 #include "ui/App/UiObjects.h"
 #include "ui/Controls/ButtonSounds.h"
 #include "ui/Controls/CoolButtonSkin.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
-
-namespace {
-constexpr int kHoverSoundId = 135;
-constexpr int kClickSoundId = 136;
-}  // namespace
 
 CCoolButton::CCoolButton(QWidget* parent) : CCoolButton(nullptr, parent) {}
 
@@ -103,7 +99,7 @@ void CCoolButton::paintEvent(QPaintEvent*) {
 void CCoolButton::enterEvent(QEnterEvent* event) {
   if (!m_bHover) {
     m_bHover = true;
-    if (m_bHoverSound) PlayButtonSound(kHoverSoundId);
+    if (m_bHoverSound) PlayButtonSound(resources::sound::kButtonHover);
     update();
   }
   QPushButton::enterEvent(event);
@@ -127,7 +123,7 @@ void CCoolButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CCoolButton::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && m_bClickSound) PlayButtonSound(kClickSoundId);
+  if (event->button() == Qt::LeftButton && m_bClickSound) PlayButtonSound(resources::sound::kButtonClick);
   QPushButton::mousePressEvent(event);
 }
 

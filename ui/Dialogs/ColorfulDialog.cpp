@@ -5,8 +5,7 @@
 
 #include "ui/Dialogs/MessageBox.h"
 
-CColorfulDialog::CColorfulDialog(int templateId, QWidget* parent)
-    : QDialog(parent), m_nTemplateId(templateId) {
+CColorfulDialog::CColorfulDialog(int /*templateId*/, QWidget* parent) : QDialog(parent) {
   ApplyDialogLook(this);
   // No "What's this?" button: help requests are not answered here.
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -11,10 +11,8 @@ class CColorfulDialog : public QDialog {
  public:
   static constexpr QColor kBackground{233, 238, 246};
 
-  // templateId names the dialog's layout; it is kept for the windows that ask.
+  // templateId names the dialog's layout (each dialog's kTemplateId); nothing reads it.
   CColorfulDialog(int templateId, QWidget* parent);
-
-  int GetTemplateId() const { return m_nTemplateId; }
 
   // Shows string textId, captioned with string captionId (-1: the program's name), with
   // the box type bits of MessageBox.h; returns the answer.
@@ -26,7 +24,4 @@ class CColorfulDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  int m_nTemplateId;
 };

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
   return previous;
 }
 
-QString ApplicationName() { return QStringLiteral("Orvane"); }
+QString ApplicationName() { return UiString(kIdsAppName); }
 
 int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, int type) {
   MessageBoxService* service = g_service ? g_service : &g_qtMessageBoxes;

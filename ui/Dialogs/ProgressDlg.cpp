@@ -10,9 +10,11 @@
 
 #include "platform/Clock.h"
 #include "ui/Dialogs/MarqueeBar.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Progress..."));
+  setWindowTitle(UiString(kIdsProgressTitle));
   // A caption but no system menu: no close box, so the window cannot be closed by hand.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
@@ -22,13 +24,13 @@ CProgressDlg::CProgressDlg(QWidget* parent) : CColorfulDialog(kTemplateId, paren
   layout->setContentsMargins(16, 16, 16, 14);
   layout->setSpacing(12);
   m_pBar = new QProgressBar(this);
-  m_pBar->setObjectName(QStringLiteral("progress1010"));
+  m_pBar->setObjectName(QStringLiteral("progressBar"));
   m_pBar->setTextVisible(false);
-  m_pBar->setRange(0, kBarRange);
+  m_Sink.SetBar(m_pBar);
   m_pBar->setFixedHeight(20);
   m_pMarquee = new MarqueeBar(this);
   m_pMarquee->setFixedHeight(20);
-  m_pNote = new QLabel(QStringLiteral("It may take a few minutes. Please wait..."), this);
+  m_pNote = new QLabel(UiString(kIdsPleaseWait), this);
   layout->addWidget(m_pBar);
   layout->addWidget(m_pMarquee);
   layout->addWidget(m_pNote);
@@ -87,19 +89,12 @@ int CProgressDlg::BeforeDeviceRead() {
   return m_Sink.IsCanceled();
 }
 
-int CProgressDlg::BarPosition(u64 value) const {
-  if (m_nTotal == 0) return 0;
-  const long double fraction = std::min<long double>(1.0L, static_cast<long double>(value) / m_nTotal);
-  return static_cast<int>(fraction * kBarRange);
-}
-
 int CProgressDlg::GetMarqueePosition() const { return m_pMarquee->Position(); }
 
 void CProgressDlg::Sink::SetMaxValue(u64 maximum) {
   if (!m_pWindow) return;
-  m_pWindow->m_nTotal = maximum;
+  BarProgressSink::SetMaxValue(maximum);
   m_pWindow->m_nLastPercent = 0;
-  m_pWindow->m_pBar->setValue(0);
 }
 
 void CProgressDlg::Sink::SetValue(u64 value) {
@@ -107,36 +102,23 @@ void CProgressDlg::Sink::SetValue(u64 value) {
   if (!window) return;
   if (window->m_pBar->isVisible()) {
     // A total never set, or 0, shows an empty bar instead of dividing by zero.
-    const u64 total = window->m_nTotal;
+    const u64 total = GetMaximum();
     const int percent =
         total == 0 ? 0 : static_cast<int>(std::min<long double>(100.0L, value * 100.0L / total));
     if (percent == window->m_nLastPercent) return;
     window->m_nLastPercent = percent;
-    window->m_pBar->setValue(window->BarPosition(value));
+    BarProgressSink::SetValue(value);
     window->m_pBar->repaint();
   }
   window->PumpEvents();
 }
 
-void CProgressDlg::Sink::Start() {
-  if (m_pWindow) m_pWindow->m_pBar->setValue(0);
-}
-
-void CProgressDlg::Sink::Finish() {
-  if (!m_pWindow) return;
-  QProgressBar* bar = m_pWindow->m_pBar;
-  bar->setValue(bar->maximum() - 1);
-  bar->setValue(bar->maximum());
-}
-
-int CProgressDlg::Sink::IsCanceled() { return !m_pWindow || !m_pWindow->isVisible() ? 1 : 0; }
-
 CWaitingDlg::CWaitingDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setFixedSize(360, 70);
   auto* layout = new QVBoxLayout(this);
-  auto* text = new QLabel(QStringLiteral("Filtering the list of recovered files, please wait..."), this);
-  text->setObjectName(QStringLiteral("static1022"));
+  auto* text = new QLabel(UiString(kIdsFiltering), this);
+  text->setObjectName(QStringLiteral("waitingText"));
   text->setAlignment(Qt::AlignCenter);
   layout->addWidget(text);
 }

@@ -9,11 +9,10 @@
 // once the window is hidden or gone.
 #pragma once
 
-#include <QPointer>
-
 #include "Kernel/Base/Types.h"
 #include "Kernel/Progress/Progress.h"
 #include "Kernel/Volume/BetweenReads.h"
+#include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
 class QLabel;
@@ -30,7 +29,7 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   static constexpr int kTemplateId = 146;
   static constexpr u32 kPumpIntervalMs = 400;
   // The bar's own range; 64-bit positions are scaled into it.
-  static constexpr int kBarRange = 1 << 30;
+  static constexpr int kBarRange = BarProgressSink::kBarRange;
 
   explicit CProgressDlg(QWidget* parent);
   ~CProgressDlg() override;
@@ -51,14 +50,12 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   QProgressBar* GetBar() const { return m_pBar; }
 
  private:
-  class Sink : public IProgress {
+  // The bar sink that also lets events through on the window's cadence.
+  class Sink : public BarProgressSink {
    public:
-    explicit Sink(CProgressDlg* window) : m_pWindow(window) {}
+    explicit Sink(CProgressDlg* window) : BarProgressSink(window), m_pWindow(window) {}
     void SetMaxValue(u64 maximum) override;
     void SetValue(u64 value) override;
-    void Start() override;
-    void Finish() override;
-    int IsCanceled() override;
 
    private:
     QPointer<CProgressDlg> m_pWindow;
@@ -67,14 +64,12 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   void RunJob();
   void PumpEvents();
   int BeforeDeviceRead() override;
-  int BarPosition(u64 value) const;
 
   Sink m_Sink{this};
   QProgressBar* m_pBar;
   QLabel* m_pNote;
   MarqueeBar* m_pMarquee;
   QTimer* m_pMarqueeTimer;
-  u64 m_nTotal = 0;
   int m_nLastPercent = 0;
   int m_nPumps = 0;
   u32 m_nLastPumpTick = 0;

@@ -17,12 +17,15 @@
 #include "ui/Base/FileTimes.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Filter/FilterPatterns.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace {
 
-const char* const kPatternPresets[] = {
-    "*.doc,*.xls,*.ppt,*.pub", "*.zip,*.rar,*.cab", "*.mp3,*.wav,*.avi,*.mpg",
-    "*.jpg,*.gif,*.png,*.psd,*.tif", "*.pdf,*.swf",
+// The pattern list's presets, in the order the list shows them.
+constexpr int kPatternPresets[] = {
+    kIdsPatternsOffice, kIdsPatternsArchives, kIdsPatternsMedia, kIdsPatternsPictures, kIdsPatternsPdfFlash,
 };
 
 // Digits only; an empty field is allowed while typing and refused at OK.
@@ -42,23 +45,39 @@ QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
 }  // namespace
 
 CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Advanced filter"));
+  setWindowTitle(UiString(kIdsFilterTitle));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
+  MakeControls();
+  LayOutControls();
 
-  m_pUseFilter = new QRadioButton(QStringLiteral("Use filter"), this);
-  m_pNoFilter = new QRadioButton(QStringLiteral("Do not use filter"), this);
+  connect(m_pUseFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(true); });
+  connect(m_pNoFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(false); });
+  connect(m_pOk, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::accept);
+  connect(m_pCancel, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::reject);
+
+  m_pDateKind->addItem(UiString(kIdsDateModified));
+  for (int preset : kPatternPresets) m_pPattern->addItem(UiString(preset));
+}
+
+// The controls in the order Tab visits them; the size fields follow with the layout.
+void CAdvancedFilterDlg::MakeControls() {
+  m_pUseFilter = new QRadioButton(UiString(kIdsUseFilter), this);
+  m_pNoFilter = new QRadioButton(UiString(kIdsNoFilter), this);
   auto* radios = new QButtonGroup(this);
   radios->addButton(m_pUseFilter);
   radios->addButton(m_pNoFilter);
-  m_pByName = new QCheckBox(QStringLiteral("By Filename/Extension:"), this);
-  m_pBySize = new QCheckBox(QStringLiteral("By Size:"), this);
-  m_pByDate = new QCheckBox(QStringLiteral("By Date:"), this);
-  m_pShowLost = new QCheckBox(QStringLiteral("Show lost and deleted files."), this);
-  m_pShowNormal = new QCheckBox(QStringLiteral("Show normal files."), this);
+  m_pByName = new QCheckBox(UiString(kIdsByName), this);
+  m_pBySize = new QCheckBox(UiString(kIdsBySize), this);
+  m_pByDate = new QCheckBox(UiString(kIdsByDate), this);
+  m_pShowLost = new QCheckBox(UiString(kIdsShowLost), this);
+  m_pShowNormal = new QCheckBox(UiString(kIdsShowNormal), this);
   m_pPattern = new QComboBox(this);
   m_pPattern->setEditable(true);
   m_pPattern->setInsertPolicy(QComboBox::NoInsert);
+  // The pattern is what the user typed; a preset only counts when chosen from the list,
+  // so typing is never completed to one.
+  m_pPattern->setCompleter(nullptr);
   m_pDateKind = new QComboBox(this);
   m_pDateFrom = new QDateEdit(this);
   m_pDateTo = new QDateEdit(this);
@@ -68,12 +87,14 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   }
-  m_pOk = new CDialogButton(QStringLiteral("&OK"), this);
-  m_pCancel = new CDialogButton(QStringLiteral("&Cancel"), this);
+  m_pOk = new CDialogButton(UiString(kIdsOkKey), this);
+  m_pCancel = new CDialogButton(UiString(kIdsCancelKey), this);
   m_pOk->setFixedSize(88, 28);
   m_pCancel->setFixedSize(88, 28);
   m_pOk->setDefault(true);
+}
 
+void CAdvancedFilterDlg::LayOutControls() {
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(8);
@@ -81,19 +102,19 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   grid->addWidget(m_pPattern, 0, 1, 1, 5);
   grid->addWidget(m_pBySize, 1, 0);
   auto* sizes = new QHBoxLayout;
-  sizes->addWidget(new QLabel(QStringLiteral("From"), this));
+  sizes->addWidget(new QLabel(UiString(kIdsFrom), this));
   sizes->addWidget(MakeSizeField(&m_pSizeFrom, 0));
-  sizes->addWidget(new QLabel(QStringLiteral("to"), this));
+  sizes->addWidget(new QLabel(UiString(kIdsTo), this));
   sizes->addWidget(MakeSizeField(&m_pSizeTo, 1));
-  sizes->addWidget(new QLabel(QStringLiteral("KB"), this));
+  sizes->addWidget(new QLabel(UiString(kIdsKb), this));
   sizes->addStretch(1);
   grid->addLayout(sizes, 1, 1, 1, 5);
   grid->addWidget(m_pByDate, 2, 0);
   auto* dates = new QHBoxLayout;
   dates->addWidget(m_pDateKind);
-  dates->addWidget(new QLabel(QStringLiteral(":"), this));
+  dates->addWidget(new QLabel(UiString(kIdsDateColon), this));
   dates->addWidget(m_pDateFrom);
-  dates->addWidget(new QLabel(QStringLiteral("to"), this));
+  dates->addWidget(new QLabel(UiString(kIdsTo), this));
   dates->addWidget(m_pDateTo);
   dates->addStretch(1);
   grid->addLayout(dates, 2, 1, 1, 5);
@@ -116,14 +137,6 @@ CAdvancedFilterDlg::CAdvancedFilterDlg(QWidget* parent) : CColorfulDialog(kTempl
   layout->addSpacing(6);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(m_pUseFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(true); });
-  connect(m_pNoFilter, &QRadioButton::clicked, this, [this] { EnableFilterControls(false); });
-  connect(m_pOk, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::accept);
-  connect(m_pCancel, &QAbstractButton::clicked, this, &CAdvancedFilterDlg::reject);
-
-  m_pDateKind->addItem(QStringLiteral("Modified"));
-  for (const char* preset : kPatternPresets) m_pPattern->addItem(QString::fromLatin1(preset));
 }
 
 QWidget* CAdvancedFilterDlg::MakeSizeField(QLineEdit** field, int which) {
@@ -168,17 +181,6 @@ bool CAdvancedFilterDlg::eventFilter(QObject* watched, QEvent* event) {
   return CColorfulDialog::eventFilter(watched, event);
 }
 
-QCheckBox* CAdvancedFilterDlg::CheckBox(int controlId) const {
-  switch (controlId) {
-    case 1010: return m_pByName;
-    case 1011: return m_pBySize;
-    case 1012: return m_pByDate;
-    case 1016: return m_pShowLost;
-    case 1019: return m_pShowNormal;
-    default: return nullptr;
-  }
-}
-
 void CAdvancedFilterDlg::EnableFilterControls(bool enable) {
   for (QWidget* control : std::initializer_list<QWidget*>{m_pByName, m_pBySize, m_pByDate, m_pShowLost,
                                                           m_pShowNormal, m_pPattern, m_pSizeFrom, m_pSizeTo,
@@ -187,20 +189,20 @@ void CAdvancedFilterDlg::EnableFilterControls(bool enable) {
   }
 }
 
-void CAdvancedFilterDlg::UpdateControls() {
-  m_pByName->setChecked(m_bByName);
-  m_pBySize->setChecked(m_bBySize);
-  m_pByDate->setChecked(m_bByDate);
-  m_pShowLost->setChecked(m_bShowLost);
-  m_pShowNormal->setChecked(m_bShowNormal);
-  m_pPattern->setEditText(m_strPattern);
-  m_pSizeFrom->setText(QString::number(m_s64SizeFromKB));
-  m_pSizeTo->setText(QString::number(m_s64SizeToKB));
-  // Zero dates show today, as a date picker does.
+void CAdvancedFilterDlg::ShowStartingChoices() {
+  m_pByName->setChecked(true);
+  m_pBySize->setChecked(false);
+  m_pByDate->setChecked(false);
+  m_pShowLost->setChecked(true);
+  m_pShowNormal->setChecked(true);
+  m_pPattern->setEditText(QString());
+  m_pSizeFrom->setText(QStringLiteral("0"));
+  m_pSizeTo->setText(QStringLiteral("0"));
+  // No date chosen yet: both show today, as a date picker does.
   const QDate today = QDate::currentDate();
-  m_pDateFrom->setDate(m_ftDateFrom ? FileTimeToDateTime(m_ftDateFrom).date() : today);
-  m_pDateTo->setDate(m_ftDateTo ? FileTimeToDateTime(m_ftDateTo).date() : today);
-  (m_bUseFilter ? m_pUseFilter : m_pNoFilter)->setChecked(true);
+  m_pDateFrom->setDate(today);
+  m_pDateTo->setDate(today);
+  m_pUseFilter->setChecked(true);
   m_pDateKind->setCurrentIndex(0);
   EnableFilterControls(true);
 }
@@ -208,54 +210,50 @@ void CAdvancedFilterDlg::UpdateControls() {
 void CAdvancedFilterDlg::showEvent(QShowEvent* event) {
   if (!m_bShownOnce) {
     m_bShownOnce = true;
-    UpdateControls();
+    ShowStartingChoices();
   }
   CColorfulDialog::showEvent(event);
 }
 
-bool CAdvancedFilterDlg::ReadControls() {
+bool CAdvancedFilterDlg::SizesAreIntegers() {
   for (QLineEdit* field : {m_pSizeFrom, m_pSizeTo}) {
     bool isInteger = false;
     field->text().toLongLong(&isInteger);
     if (!isInteger) {
-      ShowMessageBox(this, QStringLiteral("Please enter an integer."), QString(), mb::kOk | mb::kIconWarning);
+      ShowMessageId(this, kIdsEnterInteger, -1, mb::kOk | mb::kIconWarning);
       field->setFocus();
       return false;
     }
   }
-  m_bByName = m_pByName->isChecked();
-  m_bBySize = m_pBySize->isChecked();
-  m_bByDate = m_pByDate->isChecked();
-  m_bShowLost = m_pShowLost->isChecked();
-  m_bShowNormal = m_pShowNormal->isChecked();
-  m_strPattern = m_pPattern->currentText();
-  m_s64SizeFromKB = m_pSizeFrom->text().toLongLong();
-  m_s64SizeToKB = m_pSizeTo->text().toLongLong();
-  m_ftDateFrom = DateTimeToFileTime(QDateTime(m_pDateFrom->date(), QTime(0, 0), Qt::UTC));
-  m_ftDateTo = DateTimeToFileTime(QDateTime(m_pDateTo->date(), QTime(0, 0), Qt::UTC));
-  m_bUseFilter = m_pUseFilter->isChecked();
   return true;
 }
 
+FilterSettings CAdvancedFilterDlg::ReadControls() const {
+  FilterSettings chosen;
+  chosen.minSize = m_pSizeFrom->text().toLongLong() * 1024;
+  chosen.maxSize = m_pSizeTo->text().toLongLong() * 1024;
+  chosen.minTime = DateTimeToFileTime(QDateTime(m_pDateFrom->date(), QTime(0, 0), Qt::UTC));
+  chosen.maxTime = EndOfDay(DateTimeToFileTime(QDateTime(m_pDateTo->date(), QTime(0, 0), Qt::UTC)));
+  chosen.dateKind = m_pDateKind->currentIndex();
+  if (!m_pUseFilter->isChecked()) return chosen;  // no test, both kinds of files shown
+  chosen.useName = m_pByName->isChecked();
+  chosen.useSize = m_pBySize->isChecked();
+  chosen.useDate = m_pByDate->isChecked();
+  chosen.showDeleted = m_pShowLost->isChecked();
+  chosen.showNormal = m_pShowNormal->isChecked();
+  // A bare word is looked for anywhere in the name.
+  QString pattern = m_pPattern->currentText();
+  static const QRegularExpression kWildOrList(QStringLiteral("[*;,]"));
+  if (!pattern.isEmpty() && !pattern.contains(kWildOrList)) pattern = QStringLiteral("*") + pattern + QStringLiteral("*");
+  chosen.patterns = SplitFilterPatterns(pattern);
+  return chosen;
+}
+
 void CAdvancedFilterDlg::accept() {
-  if (!ReadControls()) {
-    ShowMessageBox(this, QStringLiteral("Failed to get parameter! Please input again."), QString(),
-                   mb::kOk | mb::kIconError);
+  if (!SizesAreIntegers()) {
+    ShowMessageId(this, kIdsBadParameter, -1, mb::kOk | mb::kIconError);
     return;
   }
-  m_nDateKind = m_pDateKind->currentIndex();
-  if (m_bUseFilter) {
-    static const QRegularExpression kWildOrList(QStringLiteral("[*;,]"));
-    if (!m_strPattern.isEmpty() && !m_strPattern.contains(kWildOrList)) {
-      m_strPattern = QStringLiteral("*") + m_strPattern + QStringLiteral("*");
-    }
-  } else {
-    m_bByName = 0;
-    m_bBySize = 0;
-    m_bByDate = 0;
-    m_strPattern.clear();
-    m_bShowLost = 1;
-    m_bShowNormal = 1;
-  }
+  m_Settings = ReadControls();
   CColorfulDialog::accept();
 }

@@ -1,11 +1,12 @@
 // The Filter command's dialog: name or extension patterns, a size range in KB, a date
 // range of the modified time, and which kinds of files are shown. Made anew for every
-// Filter command; the caller reads the fields after Accepted.
+// Filter command; it opens with the name test and both kinds of files ticked, and the
+// caller reads Settings() after Accepted.
 #pragma once
 
 #include <QString>
 
-#include "Kernel/Base/Types.h"
+#include "ui/Context/FilterSettings.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
 class QButtonGroup;
@@ -24,18 +25,9 @@ class CAdvancedFilterDlg : public CColorfulDialog {
 
   explicit CAdvancedFilterDlg(QWidget* parent = nullptr);
 
-  int m_bByName = 1;
-  int m_bBySize = 0;
-  int m_bByDate = 0;
-  int m_bShowLost = 0;
-  int m_bShowNormal = 0;
-  QString m_strPattern;
-  i64 m_s64SizeFromKB = 0;
-  i64 m_s64SizeToKB = 0;
-  u64 m_ftDateFrom = 0;
-  u64 m_ftDateTo = 0;
-  int m_nDateKind = 0;
-  int m_bUseFilter = 1;
+  // What was chosen, valid after Accepted: sizes in bytes, the last date moved to the
+  // end of its day, the pattern text cut into its patterns.
+  const FilterSettings& Settings() const { return m_Settings; }
 
   // Enables or disables the criteria controls (not the arrows, not the buttons).
   void EnableFilterControls(bool enable);
@@ -45,22 +37,31 @@ class CAdvancedFilterDlg : public CColorfulDialog {
   QComboBox* PatternBox() const { return m_pPattern; }
   QRadioButton* UseFilterButton() const { return m_pUseFilter; }
   QRadioButton* NoFilterButton() const { return m_pNoFilter; }
-  QCheckBox* CheckBox(int controlId) const;
+  QDateEdit* DateField(int which) const { return which == 0 ? m_pDateFrom : m_pDateTo; }
+  QCheckBox* ByNameBox() const { return m_pByName; }
+  QCheckBox* BySizeBox() const { return m_pBySize; }
+  QCheckBox* ByDateBox() const { return m_pByDate; }
+  QCheckBox* ShowLostBox() const { return m_pShowLost; }
+  QCheckBox* ShowNormalBox() const { return m_pShowNormal; }
   CDialogButton* OkButton() const { return m_pOk; }
   // Steps the size field by +1 or -1 (never below 0), as its arrows do.
   void StepSize(int which, int delta);
 
   void accept() override;
-  // Shows the fields in the controls, as the dialog does when it opens.
-  void UpdateControls();
 
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void MakeControls();
+  void LayOutControls();
   QWidget* MakeSizeField(QLineEdit** field, int which);
-  bool ReadControls();
+  // The controls as the dialog opens.
+  void ShowStartingChoices();
+  // False, after saying so, when a size field holds no integer.
+  bool SizesAreIntegers();
+  FilterSettings ReadControls() const;
 
   QRadioButton* m_pUseFilter;
   QRadioButton* m_pNoFilter;
@@ -78,4 +79,5 @@ class CAdvancedFilterDlg : public CColorfulDialog {
   CDialogButton* m_pOk;
   CDialogButton* m_pCancel;
   bool m_bShownOnce = false;
+  FilterSettings m_Settings;
 };

@@ -4,15 +4,20 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ProgramVersion.h"
 #include "ui/Controls/CoolButton.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("About Orvane"));
+  setWindowTitle(UiString(kIdsAboutTitle));
   auto* icon = new QLabel(this);
-  icon->setPixmap(resources::LoadIcon(128).pixmap(32, 32));
-  auto* text = new QLabel(QStringLiteral("Orvane V2.1.1"), this);
-  auto* ok = new CDialogButton(QStringLiteral("OK"), this);
+  icon->setPixmap(resources::LoadIcon(resources::icon::kProgram).pixmap(32, 32));
+  // The version is the build's own.
+  auto* text = new QLabel(UiString(kIdsAboutVersion).arg(QStringLiteral(ORVANE_VERSION_TEXT)), this);
+  auto* ok = new CDialogButton(UiString(kIdsOk), this);
   ok->setFixedSize(88, 28);
   ok->setDefault(true);
   connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);

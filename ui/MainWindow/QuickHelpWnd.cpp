@@ -4,6 +4,8 @@
 #include <QUrl>
 
 #include "ui/Context/RecoveryContext.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 CQuickHelpWnd::CQuickHelpWnd(QWidget* parent) : QTextBrowser(parent) {
   setOpenExternalLinks(true);
@@ -19,6 +21,6 @@ void CQuickHelpWnd::OnInitialUpdate() {
   if (QFileInfo::exists(page)) {
     setSource(QUrl::fromLocalFile(page));
   } else {
-    setPlainText(QStringLiteral("The quick-help page %1 cannot be opened.").arg(page));
+    setPlainText(UiString(kIdsQuickHelpMissing).arg(page));
   }
 }

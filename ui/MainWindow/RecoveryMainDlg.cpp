@@ -21,19 +21,17 @@
 #include "ui/MainWindow/TopBarWnd.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 namespace {
-constexpr int kWindowIcon = 128;
-constexpr int kLeftEdge = 170;
-constexpr int kRightEdge = 171;
 }  // namespace
 
 CRecoveryMainDlg::CRecoveryMainDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Orvane"));
+  setWindowTitle(UiString(kIdsAppName));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
-  setWindowIcon(resources::LoadIcon(kWindowIcon));
+  setWindowIcon(resources::LoadIcon(resources::icon::kProgram));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
   m_pTopBar = new CTopBarWnd(this);
@@ -78,8 +76,8 @@ void CRecoveryMainDlg::resizeEvent(QResizeEvent* event) {
 void CRecoveryMainDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kBackground);
-  const QPixmap left = resources::LoadBitmap(kLeftEdge);
-  const QPixmap right = resources::LoadBitmap(kRightEdge);
+  const QPixmap left = resources::LoadBitmap(resources::bitmap::kMainLeftEdge);
+  const QPixmap right = resources::LoadBitmap(resources::bitmap::kMainRightEdge);
   if (left.isNull() || right.isNull()) return;
   const int rowHeight = left.height();
   const int rows = (height() + rowHeight - 1) / rowHeight;

@@ -6,10 +6,9 @@
 
 #include <QString>
 
-#include "ui/Context/FilterSettings.h"
 #include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Preview/PreviewCommand.h"
 
-class CAdvancedFilterDlg;
 class CFileBrowserWnd;
 class CQuickHelpWnd;
 class CStatusBarWnd;
@@ -24,9 +23,6 @@ class CRecoveryMainDlg : public CColorfulDialog {
   static constexpr int kTemplateId = 102;
   static constexpr int kMinimumWidth = 780;
   static constexpr int kMinimumHeight = 580;
-  static constexpr int kPreviewAsImage = 32772;
-  static constexpr int kPreviewAsVideoAudio = 32773;
-  static constexpr int kPreviewAsText = 32774;
 
   explicit CRecoveryMainDlg(QWidget* parent = nullptr);
   ~CRecoveryMainDlg() override;
@@ -53,15 +49,14 @@ class CRecoveryMainDlg : public CColorfulDialog {
   void OnAbout();
   void OnUpdateCounts();
   void OnListContextMenu();
-  // Previews the selected list row: 0 as an image, 1 as video/audio, 2 as text.
-  void PreviewAs(int viewer);
+  // Previews the selected list row with viewer.
+  void PreviewAs(PreviewViewer viewer);
 
  public:
   // The scan road for the selected device: 1, or 0 when there is no device to read.
   int RunScan(bool quick);
   // 1 when the selected list row can be previewed; otherwise says why and answers 0.
   int CheckPreviewable();
-  static FilterSettings SettingsFromDialog(const CAdvancedFilterDlg& dialog);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,22 +1,22 @@
 // The main window's commands: Start and the scan road, Save, Filter and Preview.
 #include <QMenu>
+#include <optional>
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "Kernel/Volume/CdVolume.h"
 #include "ui/Browser/FileBrowserWnd.h"
 #include "ui/Browser/FileListCtrl.h"
 #include "ui/Browser/FileTreeCtrl.h"
 #include "ui/Browser/FileTreeModel.h"
-#include "ui/Base/FileTimes.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
 #include "ui/Dialogs/ProgressDlg.h"
 #include "ui/Filter/AdvancedFilterDlg.h"
-#include "ui/Filter/FilterPatterns.h"
 #include "ui/MainWindow/QuickHelpWnd.h"
 #include "ui/MainWindow/RecoveryMainDlg.h"
 #include "ui/MainWindow/StatusBarWnd.h"
@@ -52,6 +52,21 @@ bool IsAnyFileFound() {
   int count = 0;
   GetRecoveryContext().GetFoundTree()->CountFiles(&bytes, &count);
   return count != 0 || bytes != 0;
+}
+
+// Sectors the drive gave so far; nothing for a volume that does not count them.
+std::optional<u64> GoodReads(IVolumeIO* volume) {
+  const auto* optical = dynamic_cast<const KCdVolume*>(volume);
+  if (!optical) return std::nullopt;
+  return optical->GetReadCounts().good;
+}
+
+// A scan that read nothing (the disc was taken out, or is wholly unreadable) found
+// nothing either; its empty result must not replace the one saved before, which may
+// hold hours of scanning of the same disc.
+bool ScanReadAnything(IVolumeIO* volume, std::optional<u64> goodReadsBefore) {
+  const std::optional<u64> after = GoodReads(volume);
+  return !after || !goodReadsBefore || *after > *goodReadsBefore || IsAnyFileFound();
 }
 
 }  // namespace
@@ -108,6 +123,7 @@ int CRecoveryMainDlg::RunScan(bool quick) {
   IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
   context.ClearTrees();
   if (!disc) return 0;
+  const std::optional<u64> goodReadsBefore = GoodReads(volume);
   if (quick) {
     disc->SetVolume(volume);
     disc->SetFilter(nullptr);
@@ -115,7 +131,7 @@ int CRecoveryMainDlg::RunScan(bool quick) {
     disc->SetProgress(nullptr);
     ShowBrowser(true);
     context.SetScanResultPath(std::string());
-    context.AutoSaveScanResult();
+    if (ScanReadAnything(volume, goodReadsBefore)) context.AutoSaveScanResult();
     context.GetShownTree()->PruneEmptyDirs(nullptr);
   } else {
     disc->SetVolume(volume);
@@ -127,7 +143,8 @@ int CRecoveryMainDlg::RunScan(bool quick) {
     context.GetShownTree()->PruneEmptyDirs(nullptr);
     disc->SetProgress(nullptr);
     context.SetScanResultPath(std::string());
-    context.AutoSaveScanResult();
+    // A pass that never began read nothing.
+    if (scanning.WasScanStarted() && ScanReadAnything(volume, goodReadsBefore)) context.AutoSaveScanResult();
   }
   return 1;
 }
@@ -138,33 +155,15 @@ void CRecoveryMainDlg::OnSave() {
   m_strLastSaveFolder = QString::fromStdString(folder);
 }
 
-FilterSettings CRecoveryMainDlg::SettingsFromDialog(const CAdvancedFilterDlg& dialog) {
-  FilterSettings settings;
-  settings.useName = dialog.m_bByName;
-  settings.useSize = dialog.m_bBySize;
-  settings.useDate = dialog.m_bByDate;
-  settings.showNormal = dialog.m_bShowNormal;
-  settings.showDeleted = dialog.m_bShowLost;
-  settings.dateKind = dialog.m_nDateKind;
-  settings.minSize = dialog.m_s64SizeFromKB * 1024;
-  settings.maxSize = dialog.m_s64SizeToKB * 1024;
-  settings.minTime = dialog.m_ftDateFrom;
-  settings.maxTime = EndOfDay(dialog.m_ftDateTo);
-  settings.patterns = SplitFilterPatterns(dialog.m_strPattern);
-  return settings;
-}
-
 void CRecoveryMainDlg::OnFilter() {
   if (!IsAnyFileFound()) {
     ShowMessage(kIdsNoScanResult, -1, mb::kOk | mb::kIconInformation);
     return;
   }
   CAdvancedFilterDlg dialog(this);
-  dialog.m_bShowLost = 1;
-  dialog.m_bShowNormal = 1;
   if (dialog.exec() != QDialog::Accepted) return;
   EmptyViews();
-  const FilterSettings settings = SettingsFromDialog(dialog);
+  const FilterSettings& settings = dialog.Settings();
   m_pBrowser->repaint();
   CWaitingDlg waiting(this);
   waiting.show();
@@ -189,9 +188,9 @@ int CRecoveryMainDlg::CheckPreviewable() { return CheckPreviewableNode(this, Sel
 QMenu* CRecoveryMainDlg::PreviewMenu() {
   if (!m_pPreviewMenu) {
     m_pPreviewMenu = new QMenu(this);
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as image"), this, [this] { PreviewAs(0); });
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as video/audio"), this, [this] { PreviewAs(1); });
-    m_pPreviewMenu->addAction(QStringLiteral("Preview as text"), this, [this] { PreviewAs(2); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsImage), this, [this] { PreviewAs(kPreviewImage); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsVideoAudio), this, [this] { PreviewAs(kPreviewVideoAudio); });
+    m_pPreviewMenu->addAction(UiString(kIdsPreviewAsText), this, [this] { PreviewAs(kPreviewText); });
   }
   return m_pPreviewMenu;
 }
@@ -204,8 +203,7 @@ void CRecoveryMainDlg::OnPreview() {
 
 void CRecoveryMainDlg::OnListContextMenu() { PreviewMenu()->popup(QCursor::pos()); }
 
-void CRecoveryMainDlg::PreviewAs(int viewer) {
-  if (viewer < 0 || viewer > 2) return;
+void CRecoveryMainDlg::PreviewAs(PreviewViewer viewer) {
   if (!CheckPreviewable()) return;
   PreviewFoundFile(this, SelectedListNode(), viewer);
 }

@@ -6,12 +6,10 @@
 #include "Kernel/Base/Utilities.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 namespace {
-constexpr int kBackgroundTile = 130;
-constexpr int kLeftPiece = 168;
-constexpr int kRightPiece = 169;
 
 std::string SizeText(u64 bytes) {
   std::string text;
@@ -47,9 +45,9 @@ QString CStatusBarWnd::CountsText() const {
 
 void CStatusBarWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPixmap tile = resources::LoadBitmap(kBackgroundTile);
-  const QPixmap left = resources::LoadBitmap(kLeftPiece);
-  const QPixmap right = resources::LoadBitmap(kRightPiece);
+  const QPixmap tile = resources::LoadBitmap(resources::bitmap::kStatusBarTile);
+  const QPixmap left = resources::LoadBitmap(resources::bitmap::kStatusBarLeft);
+  const QPixmap right = resources::LoadBitmap(resources::bitmap::kStatusBarRight);
   if (tile.isNull() || left.isNull() || right.isNull()) return;
   for (int x = 0; x < width(); x += tile.width()) painter.drawPixmap(x, 0, tile);
   painter.drawPixmap(0, 0, left);

@@ -4,6 +4,7 @@
 
 #include "ui/Controls/CoolButton.h"
 #include "ui/Controls/CoolButtonSkin.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 namespace {
@@ -16,20 +17,16 @@ struct TopBarButton {
 };
 
 constexpr TopBarButton kButtons[] = {
-    {CTopBarWnd::kCommandStart, 186, true, "Start"},
-    {CTopBarWnd::kCommandSave, 191, false, "Save"},
-    {CTopBarWnd::kCommandFilter, 187, false, "Filter"},
-    {CTopBarWnd::kCommandPreview, 189, false, "Preview"},
-    {CTopBarWnd::kCommandHelp, 188, true, "Help"},
+    {CTopBarWnd::kCommandStart, resources::bitmap::kStartButton, true, "Start"},
+    {CTopBarWnd::kCommandSave, resources::bitmap::kSaveButton, false, "Save"},
+    {CTopBarWnd::kCommandFilter, resources::bitmap::kFilterButton, false, "Filter"},
+    {CTopBarWnd::kCommandPreview, resources::bitmap::kPreviewButton, false, "Preview"},
+    {CTopBarWnd::kCommandHelp, resources::bitmap::kHelpButton, true, "Help"},
 };
 
 constexpr int kFrameWidth = 57;
 constexpr int kFrameHeight = 83;
 constexpr int kCorner = 5;
-constexpr int kButtonCursor = 153;
-constexpr int kBackgroundTile = 129;
-constexpr int kLogoPiece = 131;
-constexpr int kRightPiece = 133;
 
 }  // namespace
 
@@ -46,7 +43,7 @@ CTopBarWnd::CTopBarWnd(QWidget* parent) : QWidget(parent) {
     button->setEnabled(entry.enabled);
     button->setFocusPolicy(Qt::NoFocus);
     button->SetNoFocusRect(true);
-    button->SetCursorId(kButtonCursor);
+    button->SetCursorId(resources::cursor::kButtonHand);
     button->SetSounds(true, true);
     const int commandId = entry.commandId;
     connect(button, &QAbstractButton::clicked, this, [this, commandId] { emit Command(commandId); });
@@ -73,9 +70,9 @@ void CTopBarWnd::paintEvent(QPaintEvent*) {
   QPixmap buffer(size());
   buffer.fill(Qt::transparent);
   QPainter painter(&buffer);
-  const QPixmap tile = resources::LoadBitmap(kBackgroundTile);
-  const QPixmap logo = resources::LoadBitmap(kLogoPiece);
-  const QPixmap right = resources::LoadBitmap(kRightPiece);
+  const QPixmap tile = resources::LoadBitmap(resources::bitmap::kTopBarTile);
+  const QPixmap logo = resources::LoadBitmap(resources::bitmap::kTopBarLogo);
+  const QPixmap right = resources::LoadBitmap(resources::bitmap::kTopBarRight);
   if (tile.isNull() || logo.isNull() || right.isNull()) return;
   for (int x = 0; x < width(); x += tile.width()) painter.drawPixmap(x, 0, tile);
   painter.drawPixmap(0, 0, logo);

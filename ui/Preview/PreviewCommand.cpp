@@ -30,7 +30,7 @@ int CheckPreviewableNode(QWidget* parent, const FileNode* node) {
   return 0;
 }
 
-void PreviewFile(QWidget* parent, int viewer, const std::string& path) {
+void PreviewFile(QWidget* parent, PreviewViewer viewer, const std::string& path) {
   switch (viewer) {
     case kPreviewImage: {
       CPreviewImageDlg dialog(parent);
@@ -59,7 +59,7 @@ void PreviewFile(QWidget* parent, int viewer, const std::string& path) {
   }
 }
 
-int PreviewFoundFile(QWidget* parent, FileNode* node, int viewer) {
+int PreviewFoundFile(QWidget* parent, FileNode* node, PreviewViewer viewer) {
   if (viewer < kPreviewImage || viewer > kPreviewText) return 0;
   if (!CheckPreviewableNode(parent, node)) return 0;
   std::string path;

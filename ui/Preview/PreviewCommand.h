@@ -21,8 +21,8 @@ int CheckPreviewableNode(QWidget* parent, const FileNode* node);
 // Runs the viewer on the file at path: the image preview (message 2050 when the
 // picture cannot be had), the audio/video preview or the text preview. Other viewer
 // values do nothing.
-void PreviewFile(QWidget* parent, int viewer, const std::string& path);
+void PreviewFile(QWidget* parent, PreviewViewer viewer, const std::string& path);
 
 // PreviewAs after the check: copies node to a temporary file (with the "Loading..."
 // window), previews it with viewer and removes the copy. 1 when a viewer ran.
-int PreviewFoundFile(QWidget* parent, FileNode* node, int viewer);
+int PreviewFoundFile(QWidget* parent, FileNode* node, PreviewViewer viewer);

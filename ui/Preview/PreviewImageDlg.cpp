@@ -11,6 +11,8 @@
 #include "platform/Files.h"
 #include "ui/Context/TempCopy.h"
 #include "ui/Preview/CameraRawJpeg.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ void CImageView::paintEvent(QPaintEvent*) {
 }
 
 CPreviewImageDlg::CPreviewImageDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("View as Image"));
+  setWindowTitle(UiString(kIdsViewAsImage));
   setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
   setSizeGripEnabled(true);
   resize(640, 480);

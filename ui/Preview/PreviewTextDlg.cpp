@@ -8,6 +8,8 @@
 
 #include "Kernel/Base/Trace.h"
 #include "ui/Preview/RtfPlainText.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace {
 
@@ -38,12 +40,12 @@ QString Displayable(const QString& text) {
 }  // namespace
 
 CPreviewTextDlg::CPreviewTextDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("View as Text"));
+  setWindowTitle(UiString(kIdsViewAsText));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setSizeGripEnabled(true);
   resize(640, 480);
   m_EditBox = new QPlainTextEdit(this);
-  m_EditBox->setObjectName(QStringLiteral("edit1021"));
+  m_EditBox->setObjectName(QStringLiteral("textView"));
   m_EditBox->setReadOnly(true);
   m_EditBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   m_EditBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -11,10 +11,11 @@
 #include <QVideoWidget>
 
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
 
 CPreviewVideoAudioDlg::CPreviewVideoAudioDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("View as Audio/Video"));
+  setWindowTitle(UiString(kIdsViewAsAudioVideo));
   setFixedSize(480, 360);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TextConversion.h"
+
 namespace {
 
 // Groups nested deeper than this are read as if at this depth: no stack grows with
@@ -26,22 +28,9 @@ constexpr std::string_view kSkippedDestinations[] = {
     "bkmkstart", "bkmkend", "nonshppict", "userprops", "mmathPr", "xe", "tc"};
 
 void AppendCodePoint(std::string& out, uint32_t cp) {
+  // Each \u is read by itself, so half of a surrogate pair stands for no character.
   if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  platform::AppendUtf8(cp, &out);
 }
 
 uint32_t FromCp1252(unsigned char byte) {

@@ -33,34 +33,34 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 CSaveSettingDlg::CSaveSettingDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Recovery Path Setting"));
+  setWindowTitle(UiString(kIdsSaveSettingTitle));
   setFixedSize(440, 178);
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(10);
-  grid->addWidget(new QLabel(QStringLiteral("Recover To:"), this), 0, 0);
+  grid->addWidget(new QLabel(UiString(kIdsRecoverTo), this), 0, 0);
   m_pPathEdit = new QLineEdit(this);
-  m_pPathEdit->setObjectName(QStringLiteral("edit1032"));
+  m_pPathEdit->setObjectName(QStringLiteral("folderEdit"));
   grid->addWidget(m_pPathEdit, 0, 1);
-  m_pBrowse = new CSmallButton(QStringLiteral("..."), this);
-  m_pBrowse->setObjectName(QStringLiteral("button1033"));
+  m_pBrowse = new CSmallButton(UiString(kIdsBrowse), this);
+  m_pBrowse->setObjectName(QStringLiteral("browseButton"));
   m_pBrowse->setFixedSize(32, 24);
   grid->addWidget(m_pBrowse, 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Free Space:"), this), 1, 0);
+  grid->addWidget(new QLabel(UiString(kIdsFreeSpace), this), 1, 0);
   m_pFreeSpace = new QLabel(this);
-  m_pFreeSpace->setObjectName(QStringLiteral("static1034"));
+  m_pFreeSpace->setObjectName(QStringLiteral("freeSpaceText"));
   grid->addWidget(m_pFreeSpace, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Required Space:"), this), 2, 0);
+  grid->addWidget(new QLabel(UiString(kIdsRequiredSpace), this), 2, 0);
   m_pRequiredSpace = new QLabel(this);
-  m_pRequiredSpace->setObjectName(QStringLiteral("static1035"));
+  m_pRequiredSpace->setObjectName(QStringLiteral("requiredSpaceText"));
   grid->addWidget(m_pRequiredSpace, 2, 1, 1, 2);
 
-  m_pOk = new CDialogButton(QStringLiteral("OK"), this);
-  m_pOk->setObjectName(QStringLiteral("button1"));
+  m_pOk = new CDialogButton(UiString(kIdsOk), this);
+  m_pOk->setObjectName(QStringLiteral("okButton"));
   m_pOk->setDefault(true);
-  m_pCancel = new CDialogButton(QStringLiteral("Cancel"), this);
-  m_pCancel->setObjectName(QStringLiteral("button2"));
+  m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
+  m_pCancel->setObjectName(QStringLiteral("cancelButton"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(m_pOk);

@@ -22,6 +22,7 @@
 #include "platform/Win32Error.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
+#include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/MessageBox.h"
 #include "ui/Save/SaveNames.h"
 #include "ui/Strings/ProgramStrings.h"
@@ -36,20 +37,14 @@ constexpr size_t kListedFailures = 40;
 // When any saving window last let events through from its sink.
 u32 g_nLastPumpTick = 0;
 
-int FileBarPosition(u64 value, u64 range) {
-  if (range == 0) return 0;
-  const long double fraction = std::min<long double>(1.0L, static_cast<long double>(value) / range);
-  return static_cast<int>(fraction * CSavingFileDlg::kFileBarRange);
-}
-
 QString ReasonText(int error) {
   switch (error) {
-    case platform::kErrorFileExists: return QStringLiteral("every numbered name is taken");
-    case platform::kErrorDiskFull: return QStringLiteral("the disk is full");
-    case platform::kErrorAccessDenied: return QStringLiteral("access denied");
-    case platform::kErrorFileNotFound: return QStringLiteral("the folder could not be made");
-    case platform::kErrorIoDevice: return QStringLiteral("I/O error");
-    default: return QStringLiteral("error %1").arg(error);
+    case platform::kErrorFileExists: return UiString(kIdsReasonNameTaken);
+    case platform::kErrorDiskFull: return UiString(kIdsReasonDiskFull);
+    case platform::kErrorAccessDenied: return UiString(kIdsReasonAccessDenied);
+    case platform::kErrorFileNotFound: return UiString(kIdsReasonNoFolder);
+    case platform::kErrorIoDevice: return UiString(kIdsReasonIoError);
+    default: return UiString(kIdsReasonError).arg(error);
   }
 }
 
@@ -61,45 +56,45 @@ bool IsDirectoryPath(const std::string& path) {
 }  // namespace
 
 CSavingFileDlg::CSavingFileDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
-  setWindowTitle(QStringLiteral("Saving Files..."));
+  setWindowTitle(UiString(kIdsSavingTitle));
   setModal(true);
   setFixedSize(440, 172);
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);
-  grid->addWidget(new QLabel(QStringLiteral("Selected files:"), this), 0, 0);
+  grid->addWidget(new QLabel(UiString(kIdsSelectedFiles), this), 0, 0);
   m_pSelected = new QLabel(this);
-  m_pSelected->setObjectName(QStringLiteral("static1011"));
+  m_pSelected->setObjectName(QStringLiteral("selectedCountText"));
   grid->addWidget(m_pSelected, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Recoverd files:"), this), 0, 2);
+  grid->addWidget(new QLabel(UiString(kIdsRecoveredFiles), this), 0, 2);
   m_pSaved = new QLabel(this);
-  m_pSaved->setObjectName(QStringLiteral("static1013"));
+  m_pSaved->setObjectName(QStringLiteral("savedCountText"));
   grid->addWidget(m_pSaved, 0, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Current file:"), this), 1, 0);
+  grid->addWidget(new QLabel(UiString(kIdsCurrentFile), this), 1, 0);
   m_pCurrent = new QLabel(this);
-  m_pCurrent->setObjectName(QStringLiteral("static1014"));
+  m_pCurrent->setObjectName(QStringLiteral("currentFileText"));
   // A long name must not widen the fixed window.
   m_pCurrent->setMinimumWidth(1);
   m_pCurrent->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   grid->addWidget(m_pCurrent, 1, 1, 1, 3);
 
   m_pOverallBar = new QProgressBar(this);
-  m_pOverallBar->setObjectName(QStringLiteral("progress1015"));
+  m_pOverallBar->setObjectName(QStringLiteral("overallProgress"));
   m_pOverallBar->setTextVisible(false);
   m_pOverallBar->setFixedHeight(18);
   m_pOverallBar->setRange(0, 0 + 1);
   m_pOverallBar->setValue(0);
   m_pFileBar = new QProgressBar(this);
-  m_pFileBar->setObjectName(QStringLiteral("progress1016"));
+  m_pFileBar->setObjectName(QStringLiteral("fileProgress"));
   m_pFileBar->setTextVisible(false);
   m_pFileBar->setFixedHeight(18);
   m_pFileBar->setRange(0, kFileBarRange);
   m_pFileBar->setValue(0);
 
-  m_pCancel = new CDialogButton(QStringLiteral("Cancel"), this);
-  m_pCancel->setObjectName(QStringLiteral("button2"));
+  m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
+  m_pCancel->setObjectName(QStringLiteral("cancelButton"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(m_pCancel);
@@ -158,9 +153,7 @@ void CSavingFileDlg::ReportEnd(bool finished) {
   const QString folder = QString::fromStdString(m_strDestinationFolder);
   if (m_bDiskFull) {
     const QString file = m_Failures.empty() ? QString() : QString::fromStdString(m_Failures.back().path);
-    QString text = QStringLiteral(
-                       "The disk is full: '%1' could not be saved, and saving has stopped.\n"
-                       "%2 of the %3 selected files were saved to '%4'.")
+    QString text = UiString(kIdsDiskFullStopped)
                        .arg(file)
                        .arg(m_nSavedCount)
                        .arg(m_nSelectedCount)
@@ -179,14 +172,14 @@ void CSavingFileDlg::ReportEnd(bool finished) {
 }
 
 QString CSavingFileDlg::FailureText(const std::vector<Failure>& failures, const std::string& folder) {
-  QString text = QStringLiteral("%1 of the selected files could not be saved to '%2':\n")
+  QString text = UiString(kIdsFilesNotSaved)
                      .arg(failures.size())
                      .arg(QString::fromStdString(folder));
   const size_t listed = std::min(failures.size(), kListedFailures);
   for (size_t i = 0; i < listed; ++i) {
     text += QStringLiteral("\n%1 (%2)").arg(QString::fromStdString(failures[i].path), ReasonText(failures[i].error));
   }
-  if (failures.size() > listed) text += QStringLiteral("\n... and %1 more").arg(failures.size() - listed);
+  if (failures.size() > listed) text += QStringLiteral("\n") + UiString(kIdsMoreFailures).arg(failures.size() - listed);
   return text;
 }
 
@@ -194,7 +187,7 @@ void CSavingFileDlg::FieldsToControls() {
   m_pSelected->setText(QString::number(m_nSelectedCount));
   m_pSaved->setText(QString::number(m_nSavedCount));
   m_pCurrent->setText(m_strCurrentFile);
-  m_pFileBar->setValue(FileBarPosition(m_nFilePosition, m_nFileRange));
+  m_pFileBar->setValue(ScaledBarPosition(m_nFilePosition, m_nFileRange, kFileBarRange));
 }
 
 void CSavingFileDlg::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

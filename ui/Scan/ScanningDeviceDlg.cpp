@@ -44,7 +44,7 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 
 CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidget* parent)
     : CColorfulDialog(kTemplateId, parent), m_pReaders(readers) {
-  setWindowTitle(QStringLiteral("Scanning device..."));
+  setWindowTitle(UiString(kIdsScanningTitle));
   // A caption without a close box: the pass is stopped with Cancel only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
@@ -53,74 +53,80 @@ CScanningDeviceDlg::CScanningDeviceDlg(std::vector<IFileSystem*>* readers, QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 14);
   layout->setSpacing(8);
-
-  m_pBar = new QProgressBar(this);
-  m_pBar->setObjectName(QStringLiteral("progress1000"));
-  m_pBar->setTextVisible(false);
-  m_pBar->setRange(0, kBarRange);
-  m_pBar->setValue(0);
-  m_pBar->setFixedHeight(20);
-  layout->addWidget(m_pBar);
-
-  auto* positionRow = new QHBoxLayout;
-  m_pPercentText = MakeLabel(QStringLiteral("progress..."), this, "static1011");
-  m_pPositionText = MakeLabel(QStringLiteral("current sector..."), this, "static1010");
-  m_pPositionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  positionRow->addWidget(m_pPercentText);
-  positionRow->addStretch(1);
-  positionRow->addWidget(m_pPositionText);
-  layout->addLayout(positionRow);
-
-  auto* counts = new QGridLayout;
-  counts->setHorizontalSpacing(10);
-  counts->setVerticalSpacing(6);
-  m_pIsoText = MakeLabel(QStringLiteral("0"), this, "static1005");
-  m_pUdfText = MakeLabel(QStringLiteral("0"), this, "static1006");
-  m_pFatText = MakeLabel(QStringLiteral("0"), this, "static1004");
-  m_pRawText = MakeLabel(QStringLiteral("0"), this, "static1016");
-  m_pTotalText = MakeLabel(QStringLiteral("0"), this, "static1014");
-  m_pRemainingText = MakeLabel(QString(), this, "static1015");
-  SetTextColour(m_pRemainingText, QColor(0, 0, 255));
-  counts->addWidget(MakeLabel(QStringLiteral("ISO9660 & Joliet Files:"), this), 0, 0);
-  counts->addWidget(m_pIsoText, 0, 1);
-  counts->addWidget(MakeLabel(QStringLiteral("UDF Files:"), this), 0, 2);
-  counts->addWidget(m_pUdfText, 0, 3);
-  counts->addWidget(MakeLabel(QStringLiteral("FAT Files:"), this), 1, 0);
-  counts->addWidget(m_pFatText, 1, 1);
-  counts->addWidget(MakeLabel(QStringLiteral("RAW Files:"), this), 1, 2);
-  counts->addWidget(m_pRawText, 1, 3);
-  counts->addWidget(MakeLabel(QStringLiteral("Total Files Found:"), this), 2, 0);
-  counts->addWidget(m_pTotalText, 2, 1);
-  counts->addWidget(MakeLabel(QStringLiteral("Remaining Time:"), this), 3, 0);
-  counts->addWidget(m_pRemainingText, 3, 1, 1, 3);
-  counts->setColumnStretch(1, 1);
-  counts->setColumnStretch(3, 1);
-  layout->addLayout(counts);
-
-  auto* rawGroup = new QGroupBox(QStringLiteral("What is RAW file?"), this);
-  auto* rawLayout = new QVBoxLayout(rawGroup);
-  auto* rawText = MakeLabel(QStringLiteral("Files which are found using the information about typeical features of their "
-                                           "data structures. It is the result of Deep Scan function."),
-                            rawGroup);
-  rawText->setWordWrap(true);
-  rawLayout->addWidget(rawText);
-  layout->addWidget(rawGroup);
-
-  auto* note = MakeLabel(QStringLiteral("To avoid scan a second time, the scan result will be saved automatically."),
-                         this, "static1029");
-  note->setWordWrap(true);
-  SetTextColour(note, QColor(255, 0, 0));
-  layout->addWidget(note);
+  AddPosition(layout);
+  AddCounts(layout);
+  AddExplanations(layout);
   layout->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  m_pCancel = new CDialogButton(QStringLiteral("Cancel"), this);
-  m_pCancel->setObjectName(QStringLiteral("button2"));
+  m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
+  m_pCancel->setObjectName(QStringLiteral("cancelButton"));
   m_pCancel->setFixedSize(88, 28);
   buttons->addStretch(1);
   buttons->addWidget(m_pCancel);
   layout->addLayout(buttons);
   connect(m_pCancel, &QPushButton::clicked, this, &CScanningDeviceDlg::reject);
+}
+
+void CScanningDeviceDlg::AddPosition(QVBoxLayout* layout) {
+  m_pBar = new QProgressBar(this);
+  m_pBar->setObjectName(QStringLiteral("progressBar"));
+  m_pBar->setTextVisible(false);
+  m_Sink.SetBar(m_pBar);
+  m_pBar->setValue(0);
+  m_pBar->setFixedHeight(20);
+  layout->addWidget(m_pBar);
+
+  auto* positionRow = new QHBoxLayout;
+  m_pPercentText = MakeLabel(UiString(kIdsPercentNotYet), this, "percentText");
+  m_pPositionText = MakeLabel(UiString(kIdsSectorNotYet), this, "positionText");
+  m_pPositionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  positionRow->addWidget(m_pPercentText);
+  positionRow->addStretch(1);
+  positionRow->addWidget(m_pPositionText);
+  layout->addLayout(positionRow);
+}
+
+void CScanningDeviceDlg::AddCounts(QVBoxLayout* layout) {
+  auto* counts = new QGridLayout;
+  counts->setHorizontalSpacing(10);
+  counts->setVerticalSpacing(6);
+  m_pIsoText = MakeLabel(QStringLiteral("0"), this, "isoCountText");
+  m_pUdfText = MakeLabel(QStringLiteral("0"), this, "udfCountText");
+  m_pFatText = MakeLabel(QStringLiteral("0"), this, "fatCountText");
+  m_pRawText = MakeLabel(QStringLiteral("0"), this, "rawCountText");
+  m_pTotalText = MakeLabel(QStringLiteral("0"), this, "totalCountText");
+  m_pRemainingText = MakeLabel(QString(), this, "remainingTimeText");
+  SetTextColour(m_pRemainingText, QColor(0, 0, 255));
+  counts->addWidget(MakeLabel(UiString(kIdsIsoJolietFiles), this), 0, 0);
+  counts->addWidget(m_pIsoText, 0, 1);
+  counts->addWidget(MakeLabel(UiString(kIdsUdfFiles), this), 0, 2);
+  counts->addWidget(m_pUdfText, 0, 3);
+  counts->addWidget(MakeLabel(UiString(kIdsFatFiles), this), 1, 0);
+  counts->addWidget(m_pFatText, 1, 1);
+  counts->addWidget(MakeLabel(UiString(kIdsRawFiles), this), 1, 2);
+  counts->addWidget(m_pRawText, 1, 3);
+  counts->addWidget(MakeLabel(UiString(kIdsTotalFilesFound), this), 2, 0);
+  counts->addWidget(m_pTotalText, 2, 1);
+  counts->addWidget(MakeLabel(UiString(kIdsRemainingTime), this), 3, 0);
+  counts->addWidget(m_pRemainingText, 3, 1, 1, 3);
+  counts->setColumnStretch(1, 1);
+  counts->setColumnStretch(3, 1);
+  layout->addLayout(counts);
+}
+
+void CScanningDeviceDlg::AddExplanations(QVBoxLayout* layout) {
+  auto* rawGroup = new QGroupBox(UiString(kIdsWhatIsRaw), this);
+  auto* rawLayout = new QVBoxLayout(rawGroup);
+  auto* rawText = MakeLabel(UiString(kIdsRawExplained), rawGroup);
+  rawText->setWordWrap(true);
+  rawLayout->addWidget(rawText);
+  layout->addWidget(rawGroup);
+
+  auto* note = MakeLabel(UiString(kIdsResultSavedNote), this, "autoSaveNote");
+  note->setWordWrap(true);
+  SetTextColour(note, QColor(255, 0, 0));
+  layout->addWidget(note);
 }
 
 CScanningDeviceDlg::~CScanningDeviceDlg() = default;
@@ -161,7 +167,9 @@ void CScanningDeviceDlg::RunPass() {
   const u32 sectorBytes = geometry.bytesPerSector;
   std::unique_ptr<u8[]> buffer;
   if (sectorBytes != 0 && sectorBytes <= kMaxSectorBytes) {
-    buffer.reset(new (std::nothrow) u8[size_t{chunkSectors} * sectorBytes]);
+    // A read delivers 2048-byte sectors whatever size the geometry states (a volume
+    // states 512 for a drive that does not say 2048): the buffer holds a chunk of those.
+    buffer.reset(new (std::nothrow) u8[size_t{chunkSectors} * std::max<u32>(sectorBytes, kRawVolumeSectorBytes)]);
   }
   if (!buffer) {
     // Without a buffer there is nothing to scan: say so and end, rather than stand
@@ -249,8 +257,8 @@ void CScanningDeviceDlg::ComputeDisplay(const ScanStats& stats, u64 position, u3
 }
 
 void CScanningDeviceDlg::UpdateData() {
-  m_pPercentText->setText(m_strPercent.isEmpty() ? QStringLiteral("progress...") : m_strPercent);
-  m_pPositionText->setText(m_strPosition.isEmpty() ? QStringLiteral("current sector...") : m_strPosition);
+  m_pPercentText->setText(m_strPercent.isEmpty() ? UiString(kIdsPercentNotYet) : m_strPercent);
+  m_pPositionText->setText(m_strPosition.isEmpty() ? UiString(kIdsSectorNotYet) : m_strPosition);
   m_pIsoText->setText(QString::number(m_nIsoCount));
   m_pFatText->setText(QString::number(m_nFatCount));
   m_pUdfText->setText(QString::number(m_nUdfCount));
@@ -266,27 +274,3 @@ void CScanningDeviceDlg::Function_EndScan(IProgress* sink, void* data) {
   TracePrint("exit CScanningDevice::Function_EndScan\n");
 }
 
-void CScanningDeviceDlg::Sink::SetMaxValue(u64 maximum) {
-  if (m_pDialog) m_pDialog->m_nBarMaximum = maximum;
-}
-
-void CScanningDeviceDlg::Sink::SetValue(u64 value) {
-  CScanningDeviceDlg* dialog = m_pDialog;
-  if (!dialog) return;
-  const u64 maximum = dialog->m_nBarMaximum;
-  const long double fraction = maximum == 0 ? 0.0L : std::min<long double>(1.0L, static_cast<long double>(value) / maximum);
-  dialog->m_pBar->setValue(static_cast<int>(fraction * kBarRange));
-}
-
-void CScanningDeviceDlg::Sink::Start() {
-  if (m_pDialog) m_pDialog->m_pBar->setValue(0);
-}
-
-void CScanningDeviceDlg::Sink::Finish() {
-  if (!m_pDialog) return;
-  QProgressBar* bar = m_pDialog->m_pBar;
-  bar->setValue(bar->maximum() - 1);
-  bar->setValue(bar->maximum());
-}
-
-int CScanningDeviceDlg::Sink::IsCanceled() { return !m_pDialog || !m_pDialog->isVisible() ? 1 : 0; }

@@ -16,7 +16,6 @@
 // shown and no object was started.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Progress/Progress.h"
 #include "Kernel/Volume/BetweenReads.h"
+#include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 
 class CDialogButton;
@@ -32,6 +32,7 @@ class IFileSystem;
 class IVolumeIO;
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 
 class CScanningDeviceDlg : public CColorfulDialog {
   Q_OBJECT
@@ -42,8 +43,6 @@ class CScanningDeviceDlg : public CColorfulDialog {
   static constexpr u32 kMaxSectorBytes = 65536;
   static constexpr int kPumpIntervalMs = 400;
   static constexpr int kUpdateIntervalMs = 1000;
-  // The bar's own range; sector positions are scaled into it.
-  static constexpr int kBarRange = 1 << 30;
 
   // readers: the objects that scan the chunks (not owned; the caller keeps the vector
   // alive until exec returns). The device read is the recovery context's selected one.
@@ -76,19 +75,6 @@ class CScanningDeviceDlg : public CColorfulDialog {
   void reject() override;
 
  private:
-  class Sink : public IProgress {
-   public:
-    explicit Sink(CScanningDeviceDlg* dialog) : m_pDialog(dialog) {}
-    void SetMaxValue(u64 maximum) override;
-    void SetValue(u64 value) override;
-    void Start() override;
-    void Finish() override;
-    int IsCanceled() override;
-
-   private:
-    QPointer<CScanningDeviceDlg> m_pDialog;
-  };
-
   // The pass's hooks and the moment between two drive reads: events are let through
   // when the pump interval has passed, and a stop is heard before the next read.
   class Pacer : public kernel::ISectorPassHooks, public IBetweenReads {
@@ -110,6 +96,11 @@ class CScanningDeviceDlg : public CColorfulDialog {
     u32 m_nLastUpdate = 0;
   };
 
+  // The parts of the window, top to bottom.
+  void AddPosition(QVBoxLayout* layout);
+  void AddCounts(QVBoxLayout* layout);
+  void AddExplanations(QVBoxLayout* layout);
+
   void RunPass();
   void ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSectors);
   void ComputeDisplay(const ScanStats& stats, u64 position, u32 startTick);
@@ -118,7 +109,7 @@ class CScanningDeviceDlg : public CColorfulDialog {
   // Ends the window without a pass, after telling why.
   void FailToStart(int messageId);
 
-  Sink m_Sink{this};
+  BarProgressSink m_Sink{this};
   Pacer m_Pacer{this};
   std::vector<IFileSystem*>* m_pReaders;
   QProgressBar* m_pBar;
@@ -143,7 +134,6 @@ class CScanningDeviceDlg : public CColorfulDialog {
 
   u64 m_nTotal = 0;
   u64 m_nPosition = 0;
-  u64 m_nBarMaximum = 0;
   int m_nPumpInterval = kPumpIntervalMs;
   int m_nUpdateInterval = kUpdateIntervalMs;
   bool m_bScanStarted = false;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/App/UiObjects.h"
 #include "ui/Browser/SysImageList.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 const CRawFileTypeTreeCtrl::Category CRawFileTypeTreeCtrl::kCategories[] = {
@@ -31,10 +33,11 @@ std::string Upper(std::string text) {
   return text;
 }
 
-QIcon FolderIcon(bool open) { return QIcon(KSysImageList::GetImage(KSysImageList::GetFolderIconIndex(open))); }
+QIcon FolderIcon(bool open) { return QIcon(UiObjects::SysImageList().GetImage(KSysImageList::GetFolderIconIndex(open))); }
 
 QIcon ExtensionIcon(const std::string& extension) {
-  return QIcon(KSysImageList::GetImage(KSysImageList::GetExtIconIndex(extension.c_str())));
+  KSysImageList& icons = UiObjects::SysImageList();
+  return QIcon(icons.GetImage(icons.GetExtIconIndex(extension.c_str())));
 }
 
 Qt::CheckState CheckStateOf(int state) {
@@ -85,6 +88,17 @@ CRawFileTypeTreeCtrl::CRawFileTypeTreeCtrl(QWidget* parent)
 CRawFileTypeTreeCtrl::~CRawFileTypeTreeCtrl() = default;
 
 void CRawFileTypeTreeCtrl::BuildTypeTree() {
+  SetUpView();
+  const std::vector<QTreeWidgetItem*> categoryItems = AddCategoryItems();
+  AddTypeItems(categoryItems);
+  SortTypesAndDropEmptyCategories(categoryItems);
+  ShowChecksWithoutViewHandling();
+  SelectNamedCategoriesTypes();
+  if (topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
+  FollowFoldersOpening();
+}
+
+void CRawFileTypeTreeCtrl::SetUpView() {
   // Buttons, lines at the root, the selection always shown, check boxes, full rows.
   setHeaderHidden(true);
   setColumnCount(1);
@@ -94,16 +108,13 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
   setAllColumnsShowFocus(true);
   setExpandsOnDoubleClick(true);
   setIconSize(QSize(16, 16));
-  const QPixmap states = resources::LoadBitmap(kStateImageBitmapId);
   m_StateImages.clear();
-  for (int x = 0; !states.isNull() && x + kStateImageWidth <= states.width(); x += kStateImageWidth) {
-    m_StateImages.push_back(states.copy(x, 0, kStateImageWidth, states.height()));
-  }
+  const int states = resources::FrameCount(resources::bitmap::kCheckStates);
+  for (int frame = 0; frame < states; ++frame)
+    m_StateImages.push_back(resources::LoadFrame(resources::bitmap::kCheckStates, frame));
+}
 
-  std::string allExtensions;
-  for (const Category* category = kCategories; category->name[0]; ++category) allExtensions += category->extensions;
-  allExtensions = Upper(allExtensions);
-
+std::vector<QTreeWidgetItem*> CRawFileTypeTreeCtrl::AddCategoryItems() {
   const QIcon closedFolder = FolderIcon(false);
   std::vector<QTreeWidgetItem*> categoryItems;
   for (const Category* category = kCategories; category->name[0]; ++category) {
@@ -114,7 +125,10 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
     item->setData(0, Qt::UserRole, static_cast<int>(m_Items.size() - 1));
     categoryItems.push_back(item);
   }
+  return categoryItems;
+}
 
+void CRawFileTypeTreeCtrl::AddTypeItems(const std::vector<QTreeWidgetItem*>& categoryItems) {
   const int count = m_Registry.GetTypeCount();
   for (int i = 0; i < count; ++i) {
     RawFileTypeInfo info;
@@ -133,7 +147,9 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
     item->setIcon(0, ExtensionIcon(info.extension));
     item->setData(0, Qt::UserRole, static_cast<int>(m_Items.size() - 1));
   }
+}
 
+void CRawFileTypeTreeCtrl::SortTypesAndDropEmptyCategories(const std::vector<QTreeWidgetItem*>& categoryItems) {
   for (QTreeWidgetItem* category : categoryItems) {
     if (category->childCount() == 0) {
       delete category;
@@ -146,12 +162,20 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
     category->addChildren(children);
     category->setExpanded(true);
   }
+}
 
+void CRawFileTypeTreeCtrl::ShowChecksWithoutViewHandling() {
   // Every item shows a check box; the view itself never changes one.
   for (QTreeWidgetItemIterator it(this); *it; ++it) {
     (*it)->setFlags((*it)->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate | Qt::ItemIsEditable));
     (*it)->setData(0, Qt::CheckStateRole, Qt::Unchecked);
   }
+}
+
+void CRawFileTypeTreeCtrl::SelectNamedCategoriesTypes() {
+  std::string allExtensions;
+  for (const Category* category = kCategories; category->name[0]; ++category) allExtensions += category->extensions;
+  allExtensions = Upper(allExtensions);
 
   std::vector<QTreeWidgetItem*> itemOf(m_Items.size(), nullptr);
   for (QTreeWidgetItemIterator it(this); *it; ++it) {
@@ -170,8 +194,9 @@ void CRawFileTypeTreeCtrl::BuildTypeTree() {
       m_Registry.SetTypeSelected(type, 0);
     }
   }
-  if (topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
+}
 
+void CRawFileTypeTreeCtrl::FollowFoldersOpening() {
   connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) { item->setIcon(0, FolderIcon(true)); });
   connect(this, &QTreeWidget::itemCollapsed, this,
           [](QTreeWidgetItem* item) { item->setIcon(0, FolderIcon(false)); });

@@ -32,8 +32,6 @@ class CRawFileTypeTreeCtrl : public QTreeWidget {
   };
   // The categories in order; the empty name ends the table.
   static const Category kCategories[];
-  static constexpr int kStateImageBitmapId = 141;
-  static constexpr int kStateImageWidth = 16;
 
   // Builds itself at once (the control gets its window when it is made).
   explicit CRawFileTypeTreeCtrl(QWidget* parent = nullptr);
@@ -61,7 +59,20 @@ class CRawFileTypeTreeCtrl : public QTreeWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  // Builds the tree and resets the registry's selected flags, in the steps below.
   void BuildTypeTree();
+  void SetUpView();
+  // One item per category of the table, in its order.
+  std::vector<QTreeWidgetItem*> AddCategoryItems();
+  // Each registry type under the first category whose list holds its extension.
+  void AddTypeItems(const std::vector<QTreeWidgetItem*>& categoryItems);
+  // Types by name within their category, expanded; a category without types goes.
+  void SortTypesAndDropEmptyCategories(const std::vector<QTreeWidgetItem*>& categoryItems);
+  void ShowChecksWithoutViewHandling();
+  // The types of the named categories selected and checked, every other type not.
+  void SelectNamedCategoriesTypes();
+  // Categories show an open folder while expanded, a closed one otherwise.
+  void FollowFoldersOpening();
   void ShowState(QTreeWidgetItem* item, int state);
   int ItemIndex(const QTreeWidgetItem* item) const;
   bool HitsStateIcon(const QPoint& pos);

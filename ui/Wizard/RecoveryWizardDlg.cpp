@@ -5,6 +5,8 @@
 #include <QScreen>
 
 #include "ui/Controls/CoolButton.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace {
 constexpr int kButtonWidth = 75;
@@ -15,15 +17,15 @@ constexpr int kButtonGap = 7;
 
 CRecoveryWizardDlg::CRecoveryWizardDlg(QWidget* parent)
     : CColorfulDialog(kTemplateId, parent),
-      m_pBack(new CSmallButton(QStringLiteral("< Back"), this)),
-      m_pNext(new CSmallButton(QStringLiteral("Next >"), this)),
-      m_pCancel(new CSmallButton(QStringLiteral("&Cancel"), this)),
+      m_pBack(new CSmallButton(UiString(kIdsBack), this)),
+      m_pNext(new CSmallButton(UiString(kIdsNext), this)),
+      m_pCancel(new CSmallButton(UiString(kIdsCancelKey), this)),
       m_Welcome(this),
       m_SelectDevice(this),
       m_DeepScanSetting(this),
       m_LoadScanResult(this),
       m_RecoveryMethod(this) {
-  setWindowTitle(QStringLiteral("Orvane - Wizard"));
+  setWindowTitle(UiString(kIdsWizardTitle));
   setSizeGripEnabled(false);
   // No button becomes the default: Enter in the frame does nothing.
   for (CSmallButton* button : {m_pBack, m_pNext, m_pCancel}) {

@@ -47,8 +47,8 @@ class CRecoveryWizardDlg : public CColorfulDialog {
   void EndWizard(int result) { done(result); }
 
   // The wizard's result, valid after Accepted.
-  bool IsNewScan() const { return m_Welcome.m_bNewScan != 0; }
-  bool IsQuickScan() const { return m_RecoveryMethod.m_bQuickScan != 0; }
+  bool IsNewScan() const { return m_Welcome.IsNewScan(); }
+  bool IsQuickScan() const { return m_RecoveryMethod.IsQuickScan(); }
 
   CRecoveryWizardPage_Welcome& Welcome() { return m_Welcome; }
   CRecoveryWizardPage_SelectDevice& SelectDevicePage() { return m_SelectDevice; }

@@ -5,18 +5,16 @@
 #include <algorithm>
 
 #include "Kernel/RawScan/KRawScanMgr.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 #include "ui/Wizard/RawFileTypeTree.h"
 
 CRecoveryWizardPage_DeepScanSetting::CRecoveryWizardPage_DeepScanSetting(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
-      m_pDescription(new QLabel(QStringLiteral("Deep Scan uses file internal format to search your data. It offers "
-                                               "more powerful data recovery ability."),
-                                this)),
-      m_pUse(new QRadioButton(
-          QStringLiteral("Use Deep Scan function (Recovers files by Deep Scan and file system information.)"), this)),
-      m_pDoNotUse(new QRadioButton(
-          QStringLiteral("Do not use Deep Scan function (Recovers files by file system information only.)"), this)) {
-  SetTitle(QStringLiteral("Deep Scan Settings"));
+    : CWizardPage(parent),
+      m_pDescription(new QLabel(UiString(kIdsDeepScanText), this)),
+      m_pUse(new QRadioButton(UiString(kIdsUseDeepScan), this)),
+      m_pDoNotUse(new QRadioButton(UiString(kIdsNoDeepScan), this)) {
+  SetTitle(UiString(kIdsDeepScanTitle));
   m_pDescription->setWordWrap(true);
   m_pDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   connect(m_pUse, &QRadioButton::clicked, this, &CRecoveryWizardPage_DeepScanSetting::Synchronise);

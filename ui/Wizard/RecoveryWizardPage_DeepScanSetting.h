@@ -13,7 +13,6 @@ class CRecoveryWizardPage_DeepScanSetting : public CWizardPage {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplateId = 179;
 
   explicit CRecoveryWizardPage_DeepScanSetting(QWidget* parent);
 

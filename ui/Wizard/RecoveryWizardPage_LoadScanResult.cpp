@@ -13,6 +13,7 @@
 #include "ui/Strings/StringIds.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
 #include "ui/Wizard/WizardImages.h"
+#include "ui/resources/ArtIds.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ std::vector<std::string> ResultFiles(const std::string& folder) {
 }  // namespace
 
 CRecoveryWizardPage_LoadScanResult::CRecoveryWizardPage_LoadScanResult(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
-      m_pPrompt(new QLabel(QStringLiteral("Select the scan result you want to load:"), this)),
+    : CWizardPage(parent),
+      m_pPrompt(new QLabel(UiString(kIdsLoadResultPrompt), this)),
       m_pList(new QTreeWidget(this)) {
-  SetTitle(QStringLiteral("Load scan result"));
+  SetTitle(UiString(kIdsLoadResultTitle));
   m_pList->setObjectName(QStringLiteral("results"));
   m_pList->setRootIsDecorated(false);
   m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -52,7 +53,9 @@ CRecoveryWizardPage_LoadScanResult::CRecoveryWizardPage_LoadScanResult(QWidget* 
 
 void CRecoveryWizardPage_LoadScanResult::OnInitDialog() {
   CWizardPage::OnInitDialog();
-  m_Images = LoadListImages({139, 142, 146}, kImageSize);
+  m_Images = LoadListImages({resources::bitmap::kResultListImage0, resources::bitmap::kResultListImage1,
+                             resources::bitmap::kSavedResult},
+                            kImageSize);
   m_pList->setIconSize(QSize(kImageSize, kImageSize));
   m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pList->setHeaderLabels({UiString(kIdsDevice), UiString(kIdsDate)});
@@ -92,7 +95,7 @@ bool CRecoveryWizardPage_LoadScanResult::OnWizardNext() {
   CRecoveryContext& context = GetRecoveryContext();
   context.EnumerateDevices(nullptr);
   CRecoveryWizardDlg* wizard = GetWizard();
-  if (wizard && wizard->Welcome().m_bNewScan) return true;
+  if (wizard && wizard->IsNewScan()) return true;
 
   const QList<QTreeWidgetItem*> selected = m_pList->selectedItems();
   const int row = selected.isEmpty() ? -1 : m_pList->indexOfTopLevelItem(selected.first());

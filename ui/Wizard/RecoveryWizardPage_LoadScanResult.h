@@ -15,7 +15,6 @@ class CRecoveryWizardPage_LoadScanResult : public CWizardPage {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplateId = 182;
   static constexpr int kImageSize = 48;
   static constexpr int kRowImage = 2;
 

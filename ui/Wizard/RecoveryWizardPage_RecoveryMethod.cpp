@@ -3,21 +3,18 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
 
 CRecoveryWizardPage_RecoveryMethod::CRecoveryWizardPage_RecoveryMethod(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
-      m_pQuickScan(new QRadioButton(QStringLiteral("Quick Scan"), this)),
-      m_pFullScan(new QRadioButton(QStringLiteral("Full Scan"), this)),
-      m_pQuickText(new QLabel(
-          QStringLiteral("Quick scan can list the files and directories of your CD and DVD quickly."), this)),
-      m_pFullText(new QLabel(QStringLiteral("Full Scan will search each track of the CD and DVD to recover data. It "
-                                            "takes longer compare to Quick Scan but Full Scan has more data "
-                                            "recovery capabilities."),
-                             this)),
-      m_pHint(new QLabel(
-          QStringLiteral("Always use Quick Scan first to recover your data before you try Full scan."), this)) {
-  SetTitle(QStringLiteral("Choose a recovery method"));
+    : CWizardPage(parent),
+      m_pQuickScan(new QRadioButton(UiString(kIdsQuickScan), this)),
+      m_pFullScan(new QRadioButton(UiString(kIdsFullScan), this)),
+      m_pQuickText(new QLabel(UiString(kIdsQuickScanText), this)),
+      m_pFullText(new QLabel(UiString(kIdsFullScanText), this)),
+      m_pHint(new QLabel(UiString(kIdsMethodHint), this)) {
+  SetTitle(UiString(kIdsMethodTitle));
   m_pQuickText->setWordWrap(true);
   m_pFullText->setWordWrap(true);
   m_pHint->setWordWrap(true);
@@ -32,7 +29,7 @@ void CRecoveryWizardPage_RecoveryMethod::OnInitDialog() {
 }
 
 bool CRecoveryWizardPage_RecoveryMethod::OnWizardNext() {
-  m_bQuickScan = m_pQuickScan->isChecked() ? 1 : 0;
+  m_bQuickScan = m_pQuickScan->isChecked();
   // A Quick Scan needs no Deep Scan setting: the wizard ends here.
   if (m_bQuickScan) {
     if (CRecoveryWizardDlg* wizard = GetWizard()) wizard->EndWizard(QDialog::Accepted);

@@ -11,7 +11,6 @@ class CRecoveryWizardPage_RecoveryMethod : public CWizardPage {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplateId = 184;
   static constexpr QColor kHintColour{255, 0, 0};
 
   explicit CRecoveryWizardPage_RecoveryMethod(QWidget* parent);
@@ -21,9 +20,8 @@ class CRecoveryWizardPage_RecoveryMethod : public CWizardPage {
   QRadioButton* QuickScanButton() const { return m_pQuickScan; }
   QRadioButton* FullScanButton() const { return m_pFullScan; }
   QLabel* Hint() const { return m_pHint; }
-
-  // 1: Quick Scan chosen; 0: Full Scan. Read after the wizard.
-  int m_bQuickScan = 0;
+  // True: Quick Scan chosen at Next; false: Full Scan.
+  bool IsQuickScan() const { return m_bQuickScan; }
 
  protected:
   void OnInitDialog() override;
@@ -35,4 +33,5 @@ class CRecoveryWizardPage_RecoveryMethod : public CWizardPage {
   QLabel* m_pQuickText;
   QLabel* m_pFullText;
   QLabel* m_pHint;
+  bool m_bQuickScan = false;
 };

@@ -15,14 +15,14 @@
 #include "ui/Strings/StringIds.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
 #include "ui/Wizard/WizardImages.h"
+#include "ui/resources/ArtIds.h"
 
 CRecoveryWizardPage_SelectDevice::CRecoveryWizardPage_SelectDevice(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
+    : CWizardPage(parent),
       m_pList(new QTreeWidget(this)),
-      m_pPrompt(new QLabel(
-          QStringLiteral("Please insert the disk to CD/DVD drive, and then click 'Refresh' button."), this)),
-      m_pRefresh(new CSmallButton(QStringLiteral("&Refresh"), this)) {
-  SetTitle(QStringLiteral("Select the device you want to recover:"));
+      m_pPrompt(new QLabel(UiString(kIdsInsertDiscPrompt), this)),
+      m_pRefresh(new CSmallButton(UiString(kIdsRefresh), this)) {
+  SetTitle(UiString(kIdsSelectDeviceTitle));
   m_pList->setObjectName(QStringLiteral("devices"));
   m_pList->setRootIsDecorated(false);
   m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -37,7 +37,9 @@ void CRecoveryWizardPage_SelectDevice::OnInitDialog() {
   CWizardPage::OnInitDialog();
   // A new wizard starts from nothing: the previous scan's readers go.
   GetRecoveryContext().GetFileSystemFactory().DestroyAll();
-  m_Images = LoadListImages({140, 143, 145}, kImageSize);
+  m_Images = LoadListImages({resources::bitmap::kDeviceListImage0, resources::bitmap::kDeviceListImage1,
+                             resources::bitmap::kOpticalDrive},
+                            kImageSize);
   m_pList->setIconSize(QSize(kImageSize, kImageSize));
   m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pList->clear();

@@ -16,7 +16,6 @@ class CRecoveryWizardPage_SelectDevice : public CWizardPage {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplateId = 178;
   static constexpr int kImageSize = 48;
   static constexpr int kRowImage = 2;
 

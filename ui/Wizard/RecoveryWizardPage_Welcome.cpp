@@ -3,19 +3,17 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
 
 CRecoveryWizardPage_Welcome::CRecoveryWizardPage_Welcome(QWidget* parent)
-    : CWizardPage(kTemplateId, parent),
-      m_pWelcomeText(new QLabel(QStringLiteral(
-                                    "Welcome to Orvane - Wizard.\n\nThis Wizard helps you recover your lost photos "
-                                    "easily and quickly.\n\nWith 3 simple steps you can start recovering your "
-                                    "photos with ease and leave the rest of the job to Orvane."),
-                                this)),
-      m_pContinueText(new QLabel(QStringLiteral("To continue, click Next."), this)),
-      m_pNewScan(new QRadioButton(QStringLiteral("Start with a new scan."), this)),
-      m_pLoadResult(new QRadioButton(QStringLiteral("Load previous automaticly saved scan result."), this)) {
-  SetTitle(QStringLiteral("Orvane - Wizard"));
+    : CWizardPage(parent),
+      m_pWelcomeText(new QLabel(UiString(kIdsWelcomeText), this)),
+      m_pContinueText(new QLabel(UiString(kIdsContinueText), this)),
+      m_pNewScan(new QRadioButton(UiString(kIdsNewScan), this)),
+      m_pLoadResult(new QRadioButton(UiString(kIdsLoadResult), this)) {
+  SetTitle(UiString(kIdsWizardTitle));
   m_pWelcomeText->setWordWrap(true);
   m_pWelcomeText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -26,7 +24,7 @@ void CRecoveryWizardPage_Welcome::OnInitDialog() {
 }
 
 bool CRecoveryWizardPage_Welcome::OnWizardNext() {
-  m_bNewScan = m_pNewScan->isChecked() ? 1 : 0;
+  m_bNewScan = m_pNewScan->isChecked();
   // The Load Scan Result page comes next; a new scan passes over it at once.
   if (m_bNewScan) {
     if (CRecoveryWizardDlg* wizard = GetWizard()) wizard->PostNextCommand();

@@ -10,7 +10,6 @@ class CRecoveryWizardPage_Welcome : public CWizardPage {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplateId = 180;
 
   explicit CRecoveryWizardPage_Welcome(QWidget* parent);
 
@@ -18,9 +17,8 @@ class CRecoveryWizardPage_Welcome : public CWizardPage {
 
   QRadioButton* NewScanButton() const { return m_pNewScan; }
   QRadioButton* LoadResultButton() const { return m_pLoadResult; }
-
-  // 1: "Start with a new scan." chosen; 0: load a saved result. Read after the wizard.
-  int m_bNewScan = 1;
+  // True: "Start with a new scan." chosen at Next; false: load a saved result.
+  bool IsNewScan() const { return m_bNewScan; }
 
  protected:
   void OnInitDialog() override;
@@ -31,4 +29,5 @@ class CRecoveryWizardPage_Welcome : public CWizardPage {
   QLabel* m_pContinueText;
   QRadioButton* m_pNewScan;
   QRadioButton* m_pLoadResult;
+  bool m_bNewScan = true;
 };

@@ -6,9 +6,10 @@
 
 #include "Kernel/Base/Trace.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
-CWizardPage::CWizardPage(int templateId, QWidget* parent) : QWidget(parent), m_nTemplateId(templateId) {
+CWizardPage::CWizardPage(QWidget* parent) : QWidget(parent) {
   // White ground; children draw with black text on it and no background of their own.
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
@@ -57,7 +58,7 @@ void CWizardPage::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::white);
   painter.setFont(m_TitleFont);
   painter.drawText(band.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strTitle);
-  const QIcon icon = resources::LoadIcon(kBannerIconId);
+  const QIcon icon = resources::LoadIcon(resources::icon::kWizardBanner);
   if (!icon.isNull()) {
     const int y = (band.height() - kBannerIconSize) / 2;
     icon.paint(&painter, QRect(band.right() + 1 - 60, y, kBannerIconSize, kBannerIconSize));

@@ -27,13 +27,11 @@ class CWizardPage : public QWidget, public IWizardPage {
  public:
   static constexpr int kTitleControlId = 1035;
   static constexpr int kBannerHeight = 60;
-  static constexpr int kBannerIconId = 149;
   static constexpr int kBannerIconSize = 48;
   static constexpr QColor kBannerColour{31, 134, 227};
 
-  CWizardPage(int templateId, QWidget* parent);
+  explicit CWizardPage(QWidget* parent);
 
-  int GetTemplateId() const { return m_nTemplateId; }
   // The page's initialisation, run once when the frame creates the page window.
   void Create();
   bool IsCreated() const { return m_bCreated; }
@@ -62,7 +60,6 @@ class CWizardPage : public QWidget, public IWizardPage {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  int m_nTemplateId;
   int m_nTitleId = kTitleControlId;
   QString m_strTitle;
   QFont m_TitleFont;

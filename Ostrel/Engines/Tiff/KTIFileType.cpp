@@ -46,6 +46,7 @@ void KTIFileType::Reset() {
   m_u64StartSector = 0;
   m_u32StripOffsets = 0;
   m_u32StripByteCounts = 0;
+  m_u64DirectoryEnd = 0;
 }
 
 void KTIFileType::ScanFor(const RawScanBlock* block, IRawFoundFileSink* sink, int32_t kind) {
@@ -86,6 +87,7 @@ bool KTIFileType::ParseImageFileDirectory(uint32_t offset) {
                                                       kDirectoryTrace, &values);
   m_u32StripOffsets = values.offset;
   m_u32StripByteCounts = values.count;
+  m_u64DirectoryEnd = values.directoryEnd;
   return parsed;
 }
 
@@ -109,8 +111,11 @@ void KTIFileType::ExamineCandidate(const RawScanBlock* block, uint64_t startSect
     int64_t size = 0;
     bool keep = true;
     if (kind == kTiffKindTiff) {
-      const uint64_t end = uint64_t{m_u32StripOffsets} + m_u32StripByteCounts;
-      keep = end <= kLargestStripEnd;
+      const uint64_t stripEnd = uint64_t{m_u32StripOffsets} + m_u32StripByteCounts;
+      keep = stripEnd <= kLargestStripEnd;
+      // Writers commonly put the directory and its values after the image data, so the
+      // file ends with whichever ends last. Without a strip end the size stays open (0).
+      const uint64_t end = stripEnd == 0 ? 0 : std::max(stripEnd, m_u64DirectoryEnd);
       size = static_cast<int64_t>(std::min<uint64_t>(end, kMaxFileSize));
     }
     if (keep) m_Cache.Append(startSector, size, kind);

@@ -57,4 +57,6 @@ class KTIFileType final : public KRawEngineType {
   uint32_t m_u32FirstDirectory = 0;
   uint32_t m_u32StripOffsets = 0;
   uint32_t m_u32StripByteCounts = 0;
+  // The end of the last parsed directory and of the values it points to.
+  uint64_t m_u64DirectoryEnd = 0;
 };

@@ -1,5 +1,7 @@
 #include "Engines/Tiff/TiffDirectory.h"
 
+#include <algorithm>
+
 #include "Engines/Common/EngineTrace.h"
 #include "Trace/RawTrace.h"
 
@@ -17,7 +19,21 @@ enum TiffType : uint16_t {
   kLastType = 12,
 };
 
+// Bytes of one value of each type: BYTE, ASCII, SHORT, LONG, RATIONAL, SBYTE,
+// UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT, DOUBLE.
+constexpr uint8_t kTypeBytes[kLastType + 1] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+
+constexpr uint64_t kEntryFieldBytes = 4;
+
 }  // namespace
+
+uint64_t TiffEntryValuesEnd(const uint8_t* entry, bool bigEndian) {
+  const uint16_t type = LoadU16(entry + 2, bigEndian);
+  if (type > kLastType) return 0;
+  const uint64_t bytes = uint64_t{LoadU32(entry + 4, bigEndian)} * kTypeBytes[type];
+  if (bytes <= kEntryFieldBytes) return 0;
+  return LoadU32(entry + 8, bigEndian) + bytes;
+}
 
 uint32_t TiffEntryValue(const uint8_t* entry, bool bigEndian) {
   const uint16_t type = LoadU16(entry + 2, bigEndian);
@@ -60,6 +76,7 @@ bool ParseTiffDirectory(KCandidateReader& reader, bool bigEndian, uint64_t offse
     return false;
   }
   uint16_t previousTag = 0;
+  uint64_t valuesEnd = 0;
   for (uint32_t g = 0; g < entries; ++g) {
     uint8_t entry[kTiffEntryBytes];
     if (!reader.ReadAt(offset + 2 + uint64_t{kTiffEntryBytes} * g, entry, sizeof(entry))) {
@@ -81,6 +98,10 @@ bool ParseTiffDirectory(KCandidateReader& reader, bool bigEndian, uint64_t offse
     const uint32_t value = TiffEntryValue(entry, bigEndian);
     if (tag == kTiffTagStripOffsets || (olympusTags && tag == kTiffTagJpegOffset)) values->offset = value;
     if (tag == kTiffTagStripByteCounts || (olympusTags && tag == kTiffTagJpegLength)) values->count = value;
+    valuesEnd = std::max(valuesEnd, TiffEntryValuesEnd(entry, bigEndian));
   }
+  // The entry count, the entries and the link to the next directory.
+  const uint64_t entriesEnd = offset + 2 + uint64_t{kTiffEntryBytes} * entries + 4;
+  values->directoryEnd = std::max(entriesEnd, valuesEnd);
   return true;
 }

@@ -22,6 +22,9 @@ struct TiffDirectoryTrace {
 struct TiffStripValues {
   uint32_t offset = 0;  // StripOffsets, or for Olympus files also tag 513
   uint32_t count = 0;   // StripByteCounts, or for Olympus files also tag 514
+  // Where the directory (with its next-directory link) and the values kept outside its
+  // entries end, from the candidate's first byte; 0 until a directory was read whole.
+  uint64_t directoryEnd = 0;
 };
 
 constexpr uint32_t kTiffMaxDirectoryEntries = 128;
@@ -35,6 +38,10 @@ constexpr uint16_t kTiffTagJpegLength = 514;
 // values, one or two SHORT values (the second in the high half), up to four BYTEs or
 // three ASCII or SBYTE bytes; 0 for everything else.
 uint32_t TiffEntryValue(const uint8_t* entry, bool bigEndian);
+
+// Where the values of a 12-byte entry end when they do not fit its 4-byte field (they
+// then lie at the offset the field holds); 0 when they fit or the type is unknown.
+uint64_t TiffEntryValuesEnd(const uint8_t* entry, bool bigEndian);
 
 // Reads the directory at offset (from the candidate's first byte). Fails, with its
 // trace line, for an offset above maxOffset, more than 128 entries, an entry type

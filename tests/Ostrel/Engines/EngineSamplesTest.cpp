@@ -28,8 +28,8 @@ struct SampleRow {
 // Compound-document estimates worked by tests/fixtures/compound_estimate.py; strip ends
 // read with tiffdump from the samples.
 const SampleRow kRows[] = {
-    {"single_strip.tif", kTIFF, Size::Given, 8 + 1200},
-    {"single_strip_be.tif", kTIFF, Size::Given, 8 + 1200},
+    {"single_strip.tif", kTIFF, Size::Whole, 0},  // the directory follows the strip
+    {"single_strip_be.tif", kTIFF, Size::Whole, 0},
     {"retagged.tif", kTIFF, Size::Whole, 0},
     {"multi_strip.tif", kTIFF, Size::Given, 0},
     {"nikon.nef", kNEF, Size::Given, 0},

@@ -286,6 +286,46 @@ class FileBrowserTest : public QObject {
     QTRY_COMPARE(changed.count(), 3);
   }
 
+  // Marks set on either model reach the file tree and repaint what the other view shows;
+  // a model without a tree, or another role or column, changes nothing.
+  void marksSetThroughTheModelsReachTheOtherView() {
+    CFileTreeCtrl& tree = m_pPanel->GetTreeCtrl();
+    CFileListCtrl& list = m_pPanel->GetListCtrl();
+    CFileTreeModel* folders = tree.GetModel();
+    CFileListModel* files = list.GetModel();
+    const QModelIndex letters = FindFolder("Letters");
+    tree.setCurrentIndex(letters);
+    QCOMPARE(list.GetItemCount(), 3);
+    QVERIFY(folders->setData(letters, Qt::Unchecked, Qt::CheckStateRole));
+    QSignalSpy folderMarks(folders, &CFileTreeModel::ChecksChanged);
+    QSignalSpy fileMarks(files, &CFileListModel::ChecksChanged);
+    QSignalSpy folderRepaints(folders, &QAbstractItemModel::dataChanged);
+    const auto lettersRepainted = [&] {
+      for (const QList<QVariant>& signal : folderRepaints)
+        if (signal.at(0).value<QModelIndex>() == letters) return true;
+      return false;
+    };
+
+    QVERIFY(files->setData(files->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(fileMarks.count(), 1);
+    QCOMPARE(files->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(tree.GetStateImage(letters), 2);
+    QVERIFY(lettersRepainted());
+
+    QVERIFY(folders->setData(letters, Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(folderMarks.count(), 1);
+    for (int row = 0; row < 3; ++row) QCOMPARE(files->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(tree.GetStateImage(letters), 3);
+
+    QVERIFY(!files->setData(files->index(0, 1), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!folders->setData(letters, Qt::Unchecked, Qt::DisplayRole));
+    m_pPanel->SetFileTree(nullptr);
+    QVERIFY(!folders->setData(letters, Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!files->setData(files->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(tree.GetStateImage(letters), 3);
+    QCOMPARE(folderMarks.count() + fileMarks.count(), 2);
+  }
+
   void rightButtonSelectsTheRowAndAsksForTheMenu() {
     CFileTreeCtrl& tree = m_pPanel->GetTreeCtrl();
     CFileListCtrl& list = m_pPanel->GetListCtrl();

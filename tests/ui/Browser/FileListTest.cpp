@@ -262,38 +262,38 @@ class FileListTest : public QObject {
   }
 
   void systemImageListsNeverGiveABlankIcon() {
+    KSysImageList& icons = UiObjects::SysImageList();
     const char* extensions[] = {"jpg", "JPG", "txt", "wav", "docx", "zz9unknown", ""};
     for (const char* extension : extensions) {
-      const int index = KSysImageList::GetExtIconIndex(extension);
-      QVERIFY(!KSysImageList::GetImage(index, true).isNull());
-      QVERIFY(!KSysImageList::GetImage(index, false).isNull());
-      QCOMPARE(KSysImageList::GetImage(index, true).size(), QSize(16, 16));
-      QVERIFY(KSysImageList::GetImage(index, true).toImage().pixelColor(8, 8).alpha() > 0);
+      const int index = icons.GetExtIconIndex(extension);
+      QVERIFY(!icons.GetImage(index, true).isNull());
+      QVERIFY(!icons.GetImage(index, false).isNull());
+      QCOMPARE(icons.GetImage(index, true).size(), QSize(16, 16));
+      QVERIFY(icons.GetImage(index, true).toImage().pixelColor(8, 8).alpha() > 0);
     }
-    QCOMPARE(KSysImageList::GetExtIconIndex("JPG"), KSysImageList::GetExtIconIndex("jpg"));
-    QVERIFY(!KSysImageList::GetImage(KSysImageList::GetFolderIconIndex(false)).isNull());
-    QVERIFY(!KSysImageList::GetImage(KSysImageList::GetFolderIconIndex(true)).isNull());
-    QVERIFY(KSysImageList::GetFolderIconIndex(false) != KSysImageList::GetExtIconIndex("txt"));
+    QCOMPARE(icons.GetExtIconIndex("JPG"), icons.GetExtIconIndex("jpg"));
+    QVERIFY(!icons.GetImage(KSysImageList::GetFolderIconIndex(false)).isNull());
+    QVERIFY(!icons.GetImage(KSysImageList::GetFolderIconIndex(true)).isNull());
+    QVERIFY(KSysImageList::GetFolderIconIndex(false) != icons.GetExtIconIndex("txt"));
 
     SmallTree small({{"photo.jpg", 5, 0, kFile, 0, 1}, {"folder", 0, 0, kFile, kNodeAttrDirectory, 1},
                      {"flagless.jpg", 5, 0, 0, 0, 1}, {"stale.jpg", 5, 0, kNodeFlagNameValid, kNodeAttrDirectory, 1}});
     TreeNode* photo = KFileTree::FirstChild(small.root);
-    QCOMPARE(KSysImageList::GetFileIconIndex(photo), KSysImageList::GetExtIconIndex("jpg"));
-    QCOMPARE(KSysImageList::GetFileIconIndex(photo->nextSibling), KSysImageList::GetFolderIconIndex(false));
-    QCOMPARE(KSysImageList::GetFileIconIndex(photo->nextSibling->nextSibling), 0);
+    QCOMPARE(icons.GetFileIconIndex(photo), icons.GetExtIconIndex("jpg"));
+    QCOMPARE(icons.GetFileIconIndex(photo->nextSibling), KSysImageList::GetFolderIconIndex(false));
+    QCOMPARE(icons.GetFileIconIndex(photo->nextSibling->nextSibling), 0);
     // Attributes without flag 0x04 are not believed: a file icon.
-    QCOMPARE(KSysImageList::GetFileIconIndex(photo->nextSibling->nextSibling->nextSibling),
-             KSysImageList::GetExtIconIndex("jpg"));
-    QCOMPARE(KSysImageList::GetFileIconIndex(nullptr), 0);
+    QCOMPARE(icons.GetFileIconIndex(photo->nextSibling->nextSibling->nextSibling),
+             icons.GetExtIconIndex("jpg"));
+    QCOMPARE(icons.GetFileIconIndex(nullptr), 0);
 
     // Names from a disc choose how many extensions are remembered: never more than the cap.
-    KSysImageLists& lists = UiObjects::SysImageLists();
-    const int before = lists.GetList(true).GetCount();
-    for (int i = 0; i < 3000; ++i) KSysImageList::GetExtIconIndex(("x" + std::to_string(i)).c_str());
-    QVERIFY(lists.GetCachedExtensionCount() <= KSysImageLists::kMaxCachedExtensions);
-    QVERIFY(lists.GetList(true).GetCount() - before < 20);  // shared images, not one per extension
-    QVERIFY(!KSysImageList::GetImage(KSysImageList::GetExtIconIndex("x2999")).isNull());
-    QCOMPARE(KSysImageList::GetExtIconIndex(std::string(200, 'q').c_str()), 0);
+    const int before = icons.GetList(true).GetCount();
+    for (int i = 0; i < 3000; ++i) icons.GetExtIconIndex(("x" + std::to_string(i)).c_str());
+    QVERIFY(icons.GetCachedExtensionCount() <= KSysImageList::kMaxCachedExtensions);
+    QVERIFY(icons.GetList(true).GetCount() - before < 20);  // shared images, not one per extension
+    QVERIFY(!icons.GetImage(icons.GetExtIconIndex("x2999")).isNull());
+    QCOMPARE(icons.GetExtIconIndex(std::string(200, 'q').c_str()), 0);
   }
 };
 

@@ -2,11 +2,13 @@
 // icon of each kind of folder (Deep Scan type folders from the plug-ins' registry), the
 // marks over deleted and invented folders, the colours, and the selection at fill time.
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileNode/FileNodeTable.h"
@@ -193,6 +195,36 @@ class FileTreeTest : public QObject {
     QCOMPARE(Find(tree, "Sealed").data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     QVERIFY(!Find(tree, "Unsure").data(Qt::ForegroundRole).isValid());
     QVERIFY(model->rowCount(Find(tree, "Plain")) == 0);
+  }
+
+  void aTreeFilledBeforeItIsShownOpensAtItsTop() {
+    // A Deep Scan root with more type folders than the view shows.
+    HandTree hand;
+    TreeNode* root = hand.Folder(nullptr, "Disc", kNodeFlagsSpecialFolder);
+    TreeNode* deep = hand.Folder(root, "Deep Scan", kNodeFlagsSpecialFolder, 0, kNodeStatusContiguous, 0xFFFF);
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) names.push_back("Type " + std::to_string(100 + i));
+    for (const std::string& name : names) hand.Folder(deep, name.c_str(), kNodeFlagsFolder, 0, kNodeStatusContiguous, 0xFFFE);
+    hand.Folder(root, "Plain");
+
+    // As in the main window after a Full Scan: the panel, hidden since it was made, is
+    // placed and filled, and only then shown.
+    QWidget window;
+    auto* panel = new CFileBrowserWnd(&window);
+    panel->hide();
+    window.resize(780, 580);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    panel->setGeometry(10, 40, 760, 400);
+    CFileTreeCtrl& tree = panel->GetTreeCtrl();
+    tree.FillTree(root);
+    panel->show();
+    QCoreApplication::processEvents();
+    QVERIFY(tree.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(tree.verticalScrollBar()->value(), 0);
+    const QModelIndex top = tree.GetModel()->index(0, 0);
+    QCOMPARE(tree.indexAt(QPoint(30, 1)), top);
+    QCOMPARE(tree.GetSelectedItem(), tree.GetModel()->index(0, 0, top));
   }
 
   void spaceWithoutSelectionOrTreeChangesNothing() {

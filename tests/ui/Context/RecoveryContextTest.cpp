@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "Kernel/DeviceManager/DeviceManager.h"
 #include "Kernel/FileNode/FileNode.h"
@@ -209,6 +212,29 @@ class RecoveryContextTest : public QObject {
     std::string withWindow;
     QCOMPARE(context.RecoverFileToTempFile(leaf->node, &withWindow, true), 1);
     QCOMPARE(testsupport::ReadWholeFile(withWindow), expected);
+    // The copies are all the folder holds: no lock file stays beside them.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
+    QCOMPARE(names, (std::set<std::string>{first, second, withWindow}));
+  }
+
+  void aCopyWaitsWhileAnotherHoldsTheFolder() {
+    const std::string folder = CRecoveryContext::GetTempFolder();
+    QVERIFY(!folder.empty());
+    std::atomic<bool> secondHeld{false};
+    std::thread second;
+    {
+      tempcopy::CopyLock first(folder);
+      QVERIFY(first.IsHeld());
+      second = std::thread([&] {
+        tempcopy::CopyLock lock(folder);
+        secondHeld = lock.IsHeld();
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      QVERIFY(!secondHeld);
+    }
+    second.join();
+    QVERIFY(secondHeld);
   }
 
   void aPlantedLinkAsTheTemporaryFolderIsRefused() {

@@ -5,6 +5,7 @@
 #include "ui/Controls/ButtonSounds.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Controls/CoolButtonSkin.h"
+#include "ui/resources/ArtIds.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ class CoolButtonTest : public QObject {
     CCoolButton button(QString(), &m_Skin);
     button.SetStateTextColor(CCoolButton::kNormal, Qt::white);
     button.SetStateFrame(CCoolButton::kHover, 3);
-    button.SetCursorId(150);
+    button.SetCursorId(resources::cursor::kButtonHand);
+    QCOMPARE(button.cursor().shape(), Qt::BitmapCursor);
     button.SetSkin(&m_Skin);
     QCOMPARE(button.StateTextColor(CCoolButton::kNormal), QColor(Qt::black));
     QCOMPARE(button.StateFrame(CCoolButton::kHover), 1);

@@ -2,12 +2,15 @@
 // list the Filter command makes of its text.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
+#include "ui/Base/FileTimes.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Filter/AdvancedFilterDlg.h"
 #include "ui/Filter/FilterPatterns.h"
@@ -17,8 +20,6 @@ namespace {
 // Opens the dialog as the Filter command does, lets edit act on it once shown, and
 // answers with what exec returned.
 int RunDialog(CAdvancedFilterDlg& dialog, const std::function<void()>& edit) {
-  dialog.m_bShowLost = 1;
-  dialog.m_bShowNormal = 1;
   QTimer::singleShot(0, &dialog, [&] {
     edit();
     if (dialog.isVisible()) dialog.reject();
@@ -26,8 +27,14 @@ int RunDialog(CAdvancedFilterDlg& dialog, const std::function<void()>& edit) {
   return dialog.exec();
 }
 
+// Types as a user does: into the focused field of the active window, where the field's
+// own helpers (completion) take part.
 void TypeInto(QWidget* field, const QString& text) {
+  QWidget* window = field->window();
+  window->windowHandle()->requestActivate();
+  QVERIFY(QTest::qWaitForWindowActive(window));
   field->setFocus();
+  QVERIFY(field->hasFocus());
   QTest::keyClicks(field, text);
 }
 
@@ -54,6 +61,11 @@ class AdvancedFilterDlgTest : public QObject {
     QTest::newRow("word") << "holiday" << "*holiday*";
     QTest::newRow("question mark only") << "img?" << "*img?*";
     QTest::newRow("asterisk") << "*.jpg" << "*.jpg";
+    // The start of each preset stays as typed, never completed to the preset.
+    QTest::newRow("start of the documents preset") << "*.doc" << "*.doc";
+    QTest::newRow("start of the archives preset") << "*.zip" << "*.zip";
+    QTest::newRow("start of the sounds preset, other case") << "*.MP3" << "*.MP3";
+    QTest::newRow("one character") << "*" << "*";
     QTest::newRow("comma") << "a,b" << "a,b";
     QTest::newRow("semicolon") << "a;b" << "a;b";
     QTest::newRow("empty") << "" << "";
@@ -69,10 +81,10 @@ class AdvancedFilterDlgTest : public QObject {
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
     QCOMPARE(answer, int(QDialog::Accepted));
-    QCOMPARE(dialog.m_strPattern, kept);
-    QCOMPARE(dialog.m_bByName, 1);
-    QCOMPARE(dialog.m_bShowLost, 1);
-    QCOMPARE(dialog.m_bShowNormal, 1);
+    QCOMPARE(dialog.Settings().patterns, SplitFilterPatterns(kept));
+    QCOMPARE(dialog.Settings().useName, 1);
+    QCOMPARE(dialog.Settings().showDeleted, 1);
+    QCOMPARE(dialog.Settings().showNormal, 1);
     QVERIFY(boxes.Boxes().empty());
   }
 
@@ -82,15 +94,15 @@ class AdvancedFilterDlgTest : public QObject {
       dialog.PatternBox()->setCurrentIndex(3);
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(dialog.m_strPattern, QStringLiteral("*.jpg,*.gif,*.png,*.psd,*.tif"));
+    QCOMPARE(dialog.Settings().patterns, (std::vector<std::string>{"*.jpg", "*.gif", "*.png", "*.psd", "*.tif"}));
   }
 
   void doNotUseFilterShowsEverything() {
     CAdvancedFilterDlg dialog;
     RunDialog(dialog, [&] {
-      ClickBox(dialog.CheckBox(1011));
+      ClickBox(dialog.BySizeBox());
       TypeInto(dialog.PatternBox()->lineEdit(), QStringLiteral("*.doc"));
-      ClickBox(dialog.CheckBox(1019));  // normal files off
+      ClickBox(dialog.ShowNormalBox());  // normal files off
       ClickBox(dialog.NoFilterButton());
       QVERIFY(!dialog.PatternBox()->isEnabled());
       QVERIFY(!dialog.SizeField(0)->isEnabled());
@@ -98,12 +110,12 @@ class AdvancedFilterDlgTest : public QObject {
       QCOMPARE(dialog.SizeField(0)->text(), QStringLiteral("1"));
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(dialog.m_bByName, 0);
-    QCOMPARE(dialog.m_bBySize, 0);
-    QCOMPARE(dialog.m_bByDate, 0);
-    QVERIFY(dialog.m_strPattern.isEmpty());
-    QCOMPARE(dialog.m_bShowLost, 1);
-    QCOMPARE(dialog.m_bShowNormal, 1);
+    QCOMPARE(dialog.Settings().useName, 0);
+    QCOMPARE(dialog.Settings().useSize, 0);
+    QCOMPARE(dialog.Settings().useDate, 0);
+    QVERIFY(dialog.Settings().patterns.empty());
+    QCOMPARE(dialog.Settings().showDeleted, 1);
+    QCOMPARE(dialog.Settings().showNormal, 1);
   }
 
   void sizeFieldsTakeDigitsAndArrows() {
@@ -118,12 +130,27 @@ class AdvancedFilterDlgTest : public QObject {
       QCOMPARE(from->text(), QStringLiteral("1"));
       ReplaceText(to, QStringLiteral("12ab3"));  // letters are refused as typed
       QCOMPARE(to->text(), QStringLiteral("123"));
-      ClickBox(dialog.CheckBox(1011));
+      ClickBox(dialog.BySizeBox());
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(dialog.m_bBySize, 1);
-    QCOMPARE(dialog.m_s64SizeFromKB, i64{1});
-    QCOMPARE(dialog.m_s64SizeToKB, i64{123});
+    QCOMPARE(dialog.Settings().useSize, 1);
+    QCOMPARE(dialog.Settings().minSize, i64{1} * 1024);
+    QCOMPARE(dialog.Settings().maxSize, i64{123} * 1024);
+  }
+
+  void theDateRangeRunsFromTheFirstDayToTheEndOfTheLast() {
+    CAdvancedFilterDlg dialog;
+    RunDialog(dialog, [&] {
+      ClickBox(dialog.ByDateBox());
+      dialog.DateField(0)->setDate(QDate(2004, 2, 29));
+      dialog.DateField(1)->setDate(QDate(2004, 3, 1));
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    const FilterSettings& chosen = dialog.Settings();
+    QCOMPARE(chosen.useDate, 1);
+    QCOMPARE(chosen.dateKind, 0);
+    QCOMPARE(chosen.minTime, DateTimeToFileTime(QDateTime(QDate(2004, 2, 29), QTime(0, 0), Qt::UTC)));
+    QCOMPARE(chosen.maxTime, DateTimeToFileTime(QDateTime(QDate(2004, 3, 1), QTime(23, 59, 59, 999), Qt::UTC)));
   }
 
   void anEmptiedSizeFieldFailsOkAndStaysOpen() {
@@ -150,7 +177,7 @@ class AdvancedFilterDlgTest : public QObject {
       QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QCOMPARE(answer, int(QDialog::Rejected));
-    QVERIFY(dialog.m_strPattern.isEmpty());
+    QVERIFY(dialog.Settings().patterns.empty());
   }
 
   void patternsAreCutAtCommasAndSemicolons() {

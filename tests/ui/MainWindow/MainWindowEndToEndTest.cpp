@@ -1,26 +1,36 @@
 // The program as a user drives it: Start, the wizard, a Quick Scan of the sample disc,
-// the folder tree and the counts, the automatic scan result, a filter, and the checks
-// of the Preview command.
+// the folder tree and the counts, the automatic scan result, a filter, the checks of
+// the Preview command, and Save of a checked folder.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Browser/FileBrowserWnd.h"
 #include "ui/Browser/FileListCtrl.h"
+#include "ui/Browser/FileTreeCtrl.h"
+#include "ui/Browser/FileTreeModel.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Filter/AdvancedFilterDlg.h"
 #include "ui/MainWindow/RecoveryMainDlg.h"
 #include "ui/MainWindow/StatusBarWnd.h"
 #include "ui/MainWindow/TopBarWnd.h"
+#include "ui/Save/SaveNames.h"
+#include "ui/Save/SaveSettingDlg.h"
+#include "ui/Save/SavingFileDlg.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 #include "ui/Wizard/RecoveryWizardDlg.h"
 #include "Kernel/FileTree/FileTree.h"
+#include "Kernel/FileTree/TreeNode.h"
 #include "ui/Wizard/RecoveryWizardPage_DeepScanSetting.h"
 #include "ui/Wizard/RecoveryWizardPage_LoadScanResult.h"
 #include "ui/Wizard/RecoveryWizardPage_RecoveryMethod.h"
@@ -64,12 +74,15 @@ void ClickRadio(QRadioButton* button) {
   Settle();
 }
 
-void ChooseNewQuickScan(CRecoveryWizardDlg* wizard) {
+// A Quick Scan of drive row.
+void ChooseQuickScan(CRecoveryWizardDlg* wizard, int row) {
   ClickNext(wizard);  // Welcome: a new scan
-  ClickRow(wizard->SelectDevicePage().DeviceList(), 0);
-  ClickNext(wizard);  // the sample disc's drive
+  ClickRow(wizard->SelectDevicePage().DeviceList(), row);
+  ClickNext(wizard);
   ClickNext(wizard);  // Quick Scan
 }
+
+void ChooseNewQuickScan(CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 0); }
 
 // A Full Scan with Deep Scan of drive row.
 void ChooseFullScanWithDeepScan(CRecoveryWizardDlg* wizard, int row) {
@@ -103,6 +116,56 @@ fs::path DamagedImage(const fs::path& folder) {
                                                 size - 0x1E000)
                                   .toStdString());
   return image;
+}
+
+// The tree's folder shown as name, scrolled into view; invalid when there is none.
+QModelIndex FindFolder(CFileTreeCtrl& tree, const QString& name) {
+  CFileTreeModel* model = tree.GetModel();
+  for (int item = 0; item < model->GetItemCount(); ++item) {
+    const QModelIndex index = model->IndexOfItem(item);
+    if (index.data().toString() == name) {
+      tree.scrollTo(index);
+      return index;
+    }
+  }
+  return {};
+}
+
+// Every regular file below folder, by its path relative to folder.
+std::map<fs::path, std::vector<uint8_t>> FilesBelow(const fs::path& folder) {
+  std::map<fs::path, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder)] = testsupport::ReadWholeFile(entry.path());
+  }
+  return files;
+}
+
+// A saved file's path without its track and reader folders (Track01/ORVTEST(Joliet)):
+// its path on the disc.
+fs::path PathOnDisc(const fs::path& saved) {
+  fs::path rest;
+  int skipped = 0;
+  for (const fs::path& part : saved) {
+    if (skipped < 2) {
+      ++skipped;
+    } else {
+      rest /= part;
+    }
+  }
+  return rest;
+}
+
+// Save, then the save dialog: the folder typed into its path and OK.
+void SaveInto(CTopBarWnd* bar, const fs::path& folder) {
+  WhenModalOpens<CSaveSettingDlg>([folder](CSaveSettingDlg* setting) {
+    QLineEdit* path = setting->GetPathEdit();
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClick(path, Qt::Key_Delete);
+    QTest::keyClicks(path, QString::fromStdString(folder.string()));
+    QTest::mouseClick(setting->GetOkButton(), Qt::LeftButton);
+  });
+  QTest::mouseClick(bar->Button(CTopBarWnd::kCommandSave), Qt::LeftButton);
 }
 
 }  // namespace
@@ -177,6 +240,11 @@ class MainWindowEndToEndTest : public QObject {
     WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
     QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
     QVERIFY(window.Browser()->isVisible());
+    // The tree opens at its top: the drive row is the first one shown.
+    CFileTreeCtrl& tree = window.Browser()->GetTreeCtrl();
+    Settle();
+    QCOMPARE(tree.verticalScrollBar()->value(), 0);
+    QCOMPARE(tree.indexAt(QPoint(30, 1)), tree.GetModel()->index(0, 0));
     const QString counts = window.StatusBar()->CountsText();
     // The folder deleted in the second session and the Deep Scan's finds are back.
     KFileTree* found = GetRecoveryContext().GetFoundTree();
@@ -193,6 +261,103 @@ class MainWindowEndToEndTest : public QObject {
     QVERIFY(window.Browser()->isVisible());
     QCOMPARE(window.StatusBar()->CountsText(), counts);
     QCOMPARE(GetRecoveryContext().GetSelectedDevice(), 1);
+  }
+
+  // A scan that could read nothing of the disc (it became wholly unreadable) keeps the
+  // result saved before instead of writing an empty one over it; Quick and Full Scan.
+  void aScanThatReadNothingKeepsTheLastResult() {
+    uitest::MessageRecorder boxes(mb::kIdYes);
+    testsupport::ScratchDir work;
+    const fs::path image = work.path() / "disc.iso";
+    fs::copy_file(uitest::GetSampleDisc().iso, image);
+    uitest::EmulatedDrive drive(1, image.string());
+    CRecoveryMainDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CTopBarWnd* bar = window.TopBar();
+    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    const fs::path result = fs::path(CRecoveryContext::GetResumeFolder()) / "LastProgress-1.RRS";
+    const std::vector<uint8_t> saved = testsupport::ReadWholeFile(result);
+    QVERIFY(!saved.empty());
+
+    testsupport::WriteWholeFile(image.string() + ".map",
+                                testsupport::DdrescueMapText(fs::file_size(image), {{0, fs::file_size(image) / 2048}}));
+    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    QVERIFY(window.StatusBar()->CountsText().startsWith(QStringLiteral("Found files:0 (")));
+    QVERIFY(testsupport::ReadWholeFile(result) == saved);
+
+    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    QVERIFY(testsupport::ReadWholeFile(result) == saved);
+  }
+
+  void saveACheckedFolderAgainAndStopped() {
+    uitest::MessageRecorder boxes(mb::kIdYes);
+    testsupport::ScratchDir out;
+    CRecoveryMainDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CTopBarWnd* bar = window.TopBar();
+    WhenModalOpens<CRecoveryWizardDlg>(&ChooseNewQuickScan);
+    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    QVERIFY(window.Browser()->isVisible());
+
+    // Check the Joliet reader's "Pictures" folder in the tree.
+    CFileTreeCtrl& tree = window.Browser()->GetTreeCtrl();
+    const QModelIndex pictures = FindFolder(tree, QStringLiteral("Pictures"));
+    QVERIFY(pictures.isValid());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.StateIconRect(pictures).center());
+    QCOMPARE(tree.GetStateImage(pictures), int(kCheckChecked) + 1);
+
+    const fs::path source = uitest::GetSampleDisc().source;
+    std::map<fs::path, std::vector<uint8_t>> expected;
+    for (const auto& [name, bytes] : FilesBelow(source / "Pictures")) expected[fs::path("Pictures") / name] = bytes;
+    QCOMPARE(expected.size(), size_t{4});
+
+    SaveInto(bar, out.path());
+    QVERIFY(boxes.Saw(UiString(kIdsSaved).replace(QStringLiteral("%s"), QString::fromStdString(out.path().string()))));
+    const auto first = FilesBelow(out.path());
+    std::map<fs::path, std::vector<uint8_t>> onDisc;
+    for (const auto& [name, bytes] : first) onDisc[PathOnDisc(name)] = bytes;
+    QVERIFY(onDisc == expected);
+
+    // The same folder again: the saved tree's top folder takes the first numbered name,
+    // and the first save stays as it was.
+    SaveInto(bar, out.path());
+    const auto both = FilesBelow(out.path());
+    QCOMPARE(both.size(), 2 * first.size());
+    const fs::path top = *first.begin()->first.begin();
+    const fs::path numbered = fs::path(MakeNumberedFolderName((out.path() / top).string(), 1)).filename();
+    for (const auto& [name, bytes] : first) {
+      QVERIFY2(both.count(name) && both.at(name) == bytes, name.c_str());
+      const fs::path again = numbered / fs::relative(name, top);
+      QVERIFY2(both.count(again) && both.at(again) == bytes, again.c_str());
+    }
+
+    // A stop after the first file: Cancel, answered Yes. What was written is whole, the
+    // rest is not there, not even in part.
+    testsupport::ScratchDir stopped;
+    auto* stopper = new QTimer;
+    QObject::connect(stopper, &QTimer::timeout, [stopper] {
+      auto* saving = qobject_cast<CSavingFileDlg*>(QApplication::activeModalWidget());
+      if (!saving || saving->GetSavedCount() < 1) return;
+      stopper->stop();
+      stopper->deleteLater();
+      QTest::mouseClick(saving->GetCancelButton(), Qt::LeftButton);
+    });
+    stopper->start(0);
+    boxes.Clear();
+    SaveInto(bar, stopped.path());
+    QVERIFY(boxes.Saw(UiString(kIdsConfirmCancelSave)));
+    QVERIFY(!boxes.Saw(UiString(kIdsSaved).replace(QStringLiteral("%s"), QString::fromStdString(stopped.path().string()))));
+    const auto kept = FilesBelow(stopped.path());
+    QVERIFY(!kept.empty());
+    QVERIFY(kept.size() < expected.size());
+    for (const auto& [name, bytes] : kept) {
+      QVERIFY2(expected.count(PathOnDisc(name)) && expected.at(PathOnDisc(name)) == bytes, name.c_str());
+    }
   }
 
  private:

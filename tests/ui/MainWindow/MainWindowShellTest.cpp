@@ -1,10 +1,13 @@
 // The main window before any scan: its layout, the bars, and the ways it can and
 // cannot be closed.
+#include <QLabel>
 #include <QtTest>
 
+#include "ProgramVersion.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Controls/CoolButton.h"
+#include "ui/MainWindow/AboutDlg.h"
 #include "ui/MainWindow/QuickHelpWnd.h"
 #include "ui/MainWindow/RecoveryMainDlg.h"
 #include "ui/MainWindow/StatusBarWnd.h"
@@ -103,6 +106,16 @@ class MainWindowShellTest : public QObject {
     QTest::keyClick(&window, Qt::Key_F1);
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QVERIFY(boxes.Boxes()[0].text.contains(QStringLiteral("help.chm")));
+  }
+
+  void aboutShowsTheBuildsVersion() {
+    CAboutDlg about;
+    QStringList texts;
+    for (const QLabel* label : about.findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) texts << label->text();
+    }
+    QCOMPARE(texts, QStringList{QStringLiteral("Orvane V" ORVANE_VERSION_TEXT)});
+    QCOMPARE(texts, QStringList{QStringLiteral("Orvane V2.1.1")});
   }
 };
 

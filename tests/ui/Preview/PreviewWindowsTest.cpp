@@ -30,12 +30,10 @@ namespace {
 
 fs::path SourceFile(const std::string& relative) { return uitest::GetSampleDisc().source / relative; }
 
-// Files in the private temporary folder, other than the copies' lock file.
+// Files in the private temporary folder.
 size_t FilesIn(const std::string& folder) {
   size_t n = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    n += entry.is_regular_file() && entry.path().filename() != "$RecoverFileToTempFile$" ? 1 : 0;
-  }
+  for (const auto& entry : fs::directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
   return n;
 }
 
@@ -131,6 +129,8 @@ class PreviewWindowsTest : public QObject {
     QTest::newRow("empty") << QByteArray() << false << "";
     QTest::newRow("escapes") << QByteArray("{\\rtf1{\\*\\generator x;}caf\\'e9 \\u8364? \\{x\\}}") << true
                              << QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC {x}");
+    QTest::newRow("surrogate halves") << QByteArray("{\\rtf1 a\\u-10240?b\\u55357?\\u56832?c}") << true
+                                      << QString::fromUtf8("a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c");
     QTest::newRow("utf8 text") << QByteArray("line one\r\nl\xC3\xAFne two\n") << false
                                << QString::fromUtf8("line one\nl\xC3\xAFne two\n");
   }

@@ -351,7 +351,7 @@ class SavingFileDlgTest : public QObject {
     setting.SetSelectedTotals(1000, 2);
     QCOMPARE(setting.GetRequiredBytes(), u64{1000 + 2 * 4096});
     QVERIFY(setting.GetFreeBytes() > 0);
-    QVERIFY(!setting.findChild<QLabel*>(QStringLiteral("static1034"))->text().isEmpty());
+    QVERIFY(!setting.findChild<QLabel*>(QStringLiteral("freeSpaceText"))->text().isEmpty());
     QTest::mouseClick(setting.GetOkButton(), Qt::LeftButton);
     QCOMPARE(setting.result(), int(QDialog::Accepted));
     QCOMPARE(setting.GetDestinationPath(), m_Out.path().string());

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cinttypes>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -94,11 +95,15 @@ class SpyReader : public IFileSystem {
   IVolumeIO* m_pVolume = nullptr;
 };
 
-// A volume of a device with the geometry given and nothing to read.
+// A volume of a device with the geometry given whose sectors read as 2048 zeros, as
+// every volume's reads deliver them.
 class GeometryOnlyVolume : public IVolumeIO {
  public:
   explicit GeometryOnlyVolume(u32 bytesPerSector) : m_nBytes(bytesPerSector) {}
-  int ReadSectors(u64, void*, u32) noexcept override { return 1117; }
+  int ReadSectors(u64, void* buffer, u32 count) noexcept override {
+    std::memset(buffer, 0, size_t{count} * 2048);
+    return 0;
+  }
   int GetDeviceType(int* out) override {
     *out = 4;
     return 0;
@@ -255,16 +260,16 @@ class ScanningDeviceDlgTest : public QObject {
     // What the window shows is what the readers counted.
     const ScanStats& stats = spy.lastStats;
     QVERIFY(stats.counts[kStatIsoRecords] > 0);
-    QCOMPARE(LabelText(&dialog, "static1005"), QString::number(stats.counts[kStatIsoRecords]));
-    QCOMPARE(LabelText(&dialog, "static1004"), QString::number(stats.counts[kStatFatFiles]));
-    QCOMPARE(LabelText(&dialog, "static1006"), QString::number(stats.counts[kStatUdfEntries]));
-    QCOMPARE(LabelText(&dialog, "static1016"), QString::number(stats.counts[kStatDeepScanHits]));
-    QCOMPARE(LabelText(&dialog, "static1014"),
+    QCOMPARE(LabelText(&dialog, "isoCountText"), QString::number(stats.counts[kStatIsoRecords]));
+    QCOMPARE(LabelText(&dialog, "fatCountText"), QString::number(stats.counts[kStatFatFiles]));
+    QCOMPARE(LabelText(&dialog, "udfCountText"), QString::number(stats.counts[kStatUdfEntries]));
+    QCOMPARE(LabelText(&dialog, "rawCountText"), QString::number(stats.counts[kStatDeepScanHits]));
+    QCOMPARE(LabelText(&dialog, "totalCountText"),
              QString::number(stats.counts[kStatIsoRecords] + stats.counts[kStatFatFiles] +
                              stats.counts[kStatUdfEntries] + stats.counts[kStatDeepScanHits]));
     const u64 last = spy.chunks.back().first;
-    QCOMPARE(LabelText(&dialog, "static1010"), QString("%1/%2").arg(last).arg(total));
-    QCOMPARE(LabelText(&dialog, "static1011"), QString::asprintf("%.2f%%", double(last) / double(total) * 100));
+    QCOMPARE(LabelText(&dialog, "positionText"), QString("%1/%2").arg(last).arg(total));
+    QCOMPARE(LabelText(&dialog, "percentText"), QString::asprintf("%.2f%%", double(last) / double(total) * 100));
 
     // The readers finished: the disc object lists what it found past the damage.
     disc->BuildFileList(0);
@@ -299,10 +304,10 @@ class ScanningDeviceDlgTest : public QObject {
         QTest::keyClick(&dialog, Qt::Key_Escape);
       } else if (chunksAtNo && chunksAtYes == 0 && spy.chunks.size() >= chunksAtNo + 8 &&
                  spy.lastStats.counts[kStatIsoRecords] > 0) {
-        isoCountAtYes = LabelText(&dialog, "static1005");
-        positionAtYes = LabelText(&dialog, "static1010");
+        isoCountAtYes = LabelText(&dialog, "isoCountText");
+        positionAtYes = LabelText(&dialog, "positionText");
         chunksAtYes = spy.chunks.size();
-        QTest::mouseClick(dialog.findChild<CDialogButton*>(QStringLiteral("button2")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<CDialogButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
       }
     });
     user.start();
@@ -328,6 +333,27 @@ class ScanningDeviceDlgTest : public QObject {
     QCOMPARE(disc->BuildFileList(0), 0);
     disc->BuildTree(context.GetFoundTree());
     QVERIFY(context.GetFoundTree()->GetRoot());
+  }
+
+  // A geometry that states sectors smaller than the 2048 bytes a read delivers: the
+  // chunk buffer still holds what each read writes (the sanitized build checks it).
+  void aStatedSmallSectorSizeStillGetsRoomForWhatAReadDelivers() {
+    KDeviceList& list = EngineObjects::DeviceList();
+    list.Clear();
+    DeviceRecord record;
+    record.volume = new GeometryOnlyVolume(512);
+    list.Records().push_back(record);
+    GetRecoveryContext().SelectDevice(0);
+    SpyReader spy;
+    std::vector<IFileSystem*> readers{&spy};
+    uitest::MessageRecorder boxes;
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    dialog.SetIntervals(0, 0);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(dialog.WasScanStarted());
+    QCOMPARE(spy.chunks.size(), size_t((1000 + 15) / 16));
+    QVERIFY(boxes.Boxes().empty());
+    list.Clear();
   }
 
   void withoutAChunkBufferTheWindowEndsWithAMessage() {

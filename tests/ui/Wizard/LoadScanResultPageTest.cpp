@@ -1,6 +1,12 @@
 // The Load Scan Result page over real saved results: Quick Scans of the sample disc in
 // two emulated drives saved as the main window saves them, listed newest first with a
 // damaged file left out, loaded only while their drive holds their medium.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -160,6 +166,67 @@ class LoadScanResultPageTest : public QObject {
     }
     QCOMPARE(context.GetSelectedDevice(), 1);
     QCOMPARE(context.GetScanResultPath(), second.string());
+  }
+
+  void aResultThatMayOnlyBeReadIsListedAndLoads() {
+    m_pDrive1.reset();
+    m_pDrive0.reset();
+    m_pDrive0 = std::make_unique<uitest::EmulatedDrive>(0, uitest::GetSampleDisc().cue.string());
+    CRecoveryContext& context = GetRecoveryContext();
+    context.EnumerateDevices(nullptr);
+    const fs::path folder = CRecoveryContext::GetResumeFolder();
+    fs::remove_all(folder);
+    context.SelectDevice(0);
+    QVERIFY(uitest::QuickScan(context));
+    context.SetScanResultPath("");
+    context.AutoSaveScanResult();
+    const fs::path result = folder / "LastProgress-0.RRS";
+    QVERIFY(fs::exists(result));
+
+    // Mode 0444 in a folder of mode 0555, and, in a mount namespace of this process's
+    // own, on a read-only mount: there not even root may open it for writing.
+    QCOMPARE(::chmod(result.c_str(), 0444), 0);
+    QCOMPARE(::chmod(folder.c_str(), 0555), 0);
+    const bool mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                         mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    const int writable = ::open(result.c_str(), O_RDWR | O_CLOEXEC);
+    if (writable >= 0) ::close(writable);
+    const auto restore = [&] {
+      if (mounted) umount2(folder.c_str(), MNT_DETACH);
+      ::chmod(folder.c_str(), 0755);
+      ::chmod(result.c_str(), 0644);
+    };
+    if (writable >= 0) {
+      restore();
+      QSKIP("the result stays writable here (root without a mount namespace)");
+    }
+
+    context.ClearTrees();
+    context.GetFileSystemFactory().DestroyAll();
+    context.SelectDevice(-1);
+    uitest::MessageRecorder boxes;
+    bool accepted = false;
+    int listed = 0;
+    {
+      CRecoveryWizardDlg wizard;
+      OpenLoadPage(wizard);
+      QTreeWidget* list = wizard.LoadScanResult().ResultList();
+      listed = list->topLevelItemCount();
+      if (listed == 1) {
+        ClickRow(list, 0);
+        QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+        Settle();
+        accepted = !wizard.isVisible() && wizard.result() == int(QDialog::Accepted);
+      }
+    }
+    restore();
+    QCOMPARE(listed, 1);
+    QVERIFY(accepted);
+    QVERIFY(boxes.Boxes().empty());
+    QCOMPARE(context.GetSelectedDevice(), 0);
+    QCOMPARE(context.GetScanResultPath(), result.string());
+    QVERIFY(KFileTree::FirstChild(context.GetFoundTree()->GetRoot()) != nullptr);
   }
 
  private:

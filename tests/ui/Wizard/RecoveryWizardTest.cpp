@@ -267,8 +267,6 @@ class RecoveryWizardTest : public QObject {
       }
     }
     if (result >= 0) QCOMPARE(wizard.result(), result);
-    QCOMPARE(wizard.Welcome().m_bNewScan, newScan);
-    QCOMPARE(wizard.RecoveryMethod().m_bQuickScan, quickScan);
     QCOMPARE(wizard.IsNewScan(), newScan != 0);
     QCOMPARE(wizard.IsQuickScan(), quickScan != 0);
     QCOMPARE(SelectedFlags(), flags == static_cast<int>(Flags::None) ? std::vector<int>(DefaultFlags().size(), 0)

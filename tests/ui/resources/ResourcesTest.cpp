@@ -24,11 +24,15 @@
 
 #include "support/TestSupport.h"
 #include "ui/resources/ArtCatalog.h"
+#include "ui/resources/ArtIds.h"
 
 namespace {
 
 using resources::ArtEntry;
 using resources::ArtKind;
+namespace bitmap = resources::bitmap;
+namespace icon = resources::icon;
+namespace sound = resources::sound;
 
 int VisiblePixels(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -61,7 +65,7 @@ double Contrast(QRgb a, QRgb b) {
 }
 
 // Frames that are meant to be empty: frame 0 of the check states ("no check box").
-bool BlankByDesign(int id, int frame) { return id == 141 && frame == 0; }
+bool BlankByDesign(int id, int frame) { return id == bitmap::kCheckStates && frame == 0; }
 
 TEST(Resources, EveryBitmapRendersAtItsSizeWithVisibleFrames) {
   for (const ArtEntry& entry : resources::ArtCatalog()) {
@@ -115,7 +119,7 @@ struct SkinCase {
 
 // The shared skins, which buttons of any size are painted from, with their corners.
 // (The top bar's skins are only ever drawn at their frame size.)
-constexpr SkinCase kSkins[] = {{137, 5, 7}, {138, 4, 4}};
+constexpr SkinCase kSkins[] = {{bitmap::kDialogButtonSkin, 5, 7}, {bitmap::kSmallButtonSkin, 4, 4}};
 
 TEST(Resources, SkinEdgesTileWithoutSeams) {
   // The nine-part painting repeats the top and bottom edge pieces side by side and the
@@ -142,8 +146,9 @@ TEST(Resources, SkinEdgesTileWithoutSeams) {
 TEST(Resources, TopBarButtonsBlendIntoTheBarBehindThem) {
   // The top bar's buttons sit at y = 22 on its background tile and are copied without a
   // mask: the left and right columns of a resting or disabled frame must be the tile's.
-  const QImage tile = resources::LoadBitmap(129).toImage().convertToFormat(QImage::Format_ARGB32);
-  for (int id : {186, 187, 188, 189, 191}) {
+  const QImage tile = resources::LoadBitmap(bitmap::kTopBarTile).toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int id : {bitmap::kStartButton, bitmap::kFilterButton, bitmap::kHelpButton, bitmap::kPreviewButton,
+                 bitmap::kSaveButton}) {
     ASSERT_EQ(resources::FrameSize(id), QSize(57, 83));
     for (int k : {0, 3}) {
       SCOPED_TRACE(testing::Message() << "skin " << id << " frame " << k);
@@ -165,8 +170,10 @@ TEST(Resources, SharedButtonSkinsKeepTheirTextReadable) {
     double minContrast[4];
   };
   const Case cases[] = {
-      {137, {qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(192, 192, 192)}, {4.0, 3.0, 4.5, 1.8}},
-      {138, {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(128, 128, 128)}, {7.0, 3.0, 4.5, 3.0}},
+      {bitmap::kDialogButtonSkin,
+       {qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(192, 192, 192)}, {4.0, 3.0, 4.5, 1.8}},
+      {bitmap::kSmallButtonSkin,
+       {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(128, 128, 128)}, {7.0, 3.0, 4.5, 3.0}},
   };
   for (const Case& c : cases) {
     const QSize frame = resources::FrameSize(c.id);
@@ -183,7 +190,7 @@ TEST(Resources, SharedButtonSkinsKeepTheirTextReadable) {
 TEST(Resources, SkinCornersSitOnTheDialogBackground) {
   // The shared skins are copied without a mask onto dialogs painted RGB(233,238,246);
   // what lies outside their rounded corners must be that colour, not black or clear.
-  for (int id : {137, 138}) {
+  for (int id : {bitmap::kDialogButtonSkin, bitmap::kSmallButtonSkin}) {
     const QImage image = resources::LoadBitmap(id).toImage().convertToFormat(QImage::Format_ARGB32);
     const QSize frame = resources::FrameSize(id);
     for (int k = 0; k < resources::FrameCount(id); ++k) {
@@ -211,17 +218,18 @@ TEST(Resources, EveryIconRendersAtTheSizesViewsAskFor) {
     }
   }
   // The window icon has a drawing of its own for small sizes.
-  const QIcon window = resources::LoadIcon(128);
+  const QIcon window = resources::LoadIcon(icon::kProgram);
   EXPECT_NE(window.pixmap(QSize(16, 16)).toImage(),
             window.pixmap(QSize(32, 32)).toImage().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   // Bitmap 145 (a 48-pixel list image) and icon 145 (the tree's 16-pixel drive) are
   // different pictures behind the same number.
-  EXPECT_EQ(resources::BitmapSize(145), QSize(48, 48));
-  EXPECT_FALSE(resources::LoadIcon(145).isNull());
+  static_assert(bitmap::kOpticalDrive == icon::kDrive);
+  EXPECT_EQ(resources::BitmapSize(bitmap::kOpticalDrive), QSize(48, 48));
+  EXPECT_FALSE(resources::LoadIcon(icon::kDrive).isNull());
 }
 
 TEST(Resources, ButtonCursorPointsWithAnOpaqueHotSpot) {
-  const QCursor cursor = resources::LoadCursor(153);
+  const QCursor cursor = resources::LoadCursor(resources::cursor::kButtonHand);
   EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
   const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(image.size(), QSize(32, 32));
@@ -231,7 +239,8 @@ TEST(Resources, ButtonCursorPointsWithAnOpaqueHotSpot) {
 }
 
 TEST(Resources, UnknownIdsGiveEmptyResults) {
-  for (int id : {0, -1, 136, 9999}) {
+  // A sound's id is no picture's.
+  for (int id : {0, -1, sound::kButtonClick, 9999}) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(resources::BitmapSize(id).isEmpty());
     EXPECT_TRUE(resources::LoadBitmap(id).isNull());
@@ -240,9 +249,9 @@ TEST(Resources, UnknownIdsGiveEmptyResults) {
     EXPECT_TRUE(resources::LoadIcon(id).isNull());
     EXPECT_EQ(resources::LoadCursor(id).shape(), Qt::ArrowCursor);
   }
-  EXPECT_TRUE(resources::SoundUrl(137).isEmpty());
-  EXPECT_TRUE(resources::LoadFrame(137, 4).isNull());
-  EXPECT_TRUE(resources::LoadFrame(137, -1).isNull());
+  EXPECT_TRUE(resources::SoundUrl(bitmap::kDialogButtonSkin).isEmpty());
+  EXPECT_TRUE(resources::LoadFrame(bitmap::kDialogButtonSkin, 4).isNull());
+  EXPECT_TRUE(resources::LoadFrame(bitmap::kDialogButtonSkin, -1).isNull());
 }
 
 TEST(Resources, CatalogAndCompiledFilesMatch) {
@@ -311,7 +320,7 @@ std::optional<WavInfo> ParseWav(const QByteArray& bytes) {
 }
 
 TEST(Resources, ButtonSoundsAreShortQuietPcm) {
-  for (int id : {135, 136}) {
+  for (int id : {sound::kButtonHover, sound::kButtonClick}) {
     SCOPED_TRACE(id);
     const QUrl url = resources::SoundUrl(id);
     ASSERT_EQ(url.scheme(), QStringLiteral("qrc"));
@@ -341,12 +350,12 @@ TEST(Resources, ButtonSoundsAreShortQuietPcm) {
 
 TEST(Resources, CompiledSoundsAreWhatTheScriptMakes) {
   if (!testsupport::HaveTools({"python3"})) {
-    GTEST_SKIP() << "python3 is needed to run scripts/make-sounds";
+    ORVANE_SKIP_WITHOUT_TOOLS("python3 is needed to run scripts/make-sounds");
   }
   testsupport::ScratchDir scratch;
   const std::filesystem::path script = testsupport::FixturePath("../../scripts/make-sounds");
   ASSERT_EQ(testsupport::RunCommand("python3 '" + script.string() + "' '" + scratch.path().string() + "'"), 0);
-  for (int id : {135, 136}) {
+  for (int id : {sound::kButtonHover, sound::kButtonClick}) {
     SCOPED_TRACE(id);
     QFile compiled(QLatin1Char(':') + resources::SoundUrl(id).path());
     ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
@@ -358,7 +367,7 @@ TEST(Resources, CompiledSoundsAreWhatTheScriptMakes) {
 }
 
 TEST(Resources, ButtonSoundsLoadIntoASoundEffect) {
-  for (int id : {135, 136}) {
+  for (int id : {sound::kButtonHover, sound::kButtonClick}) {
     SCOPED_TRACE(id);
     QSoundEffect effect;
     effect.setSource(resources::SoundUrl(id));

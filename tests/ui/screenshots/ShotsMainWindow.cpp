@@ -55,7 +55,5 @@ void ShotsMainWindow(ShotWriter& out) {
   out.Save(&window, QStringLiteral("main-window-large"));
 
   CAdvancedFilterDlg filter;
-  filter.m_bShowLost = 1;
-  filter.m_bShowNormal = 1;
   out.Save(&filter, QStringLiteral("filter-dialog"));
 }

@@ -47,7 +47,7 @@ void ShotsScanning(ShotWriter& out) {
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* iso = dialog.findChild<QLabel*>(QStringLiteral("static1005"));
+    auto* iso = dialog.findChild<QLabel*>(QStringLiteral("isoCountText"));
     if (taken || !dialog.isVisible() || !iso || iso->text().toInt() == 0) return;
     if (dialog.GetPosition() * 2 < dialog.GetTotalSectors()) return;
     taken = true;

@@ -1,5 +1,7 @@
 #include "support/UiTestSupport.h"
 
+#include "Kernel/FileSystem/SectorPass.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -89,19 +91,7 @@ IFileSystem* QuickScan(CRecoveryContext& context) {
 IFileSystem* FullScan(CRecoveryContext& context) {
   IFileSystem* disc = MakeDiscObject(context);
   if (!disc) return nullptr;
-  IVolumeIO* volume = disc->GetVolume();
-  VolumeGeometry geometry{};
-  volume->GetGeometry(&geometry);
-  if (disc->Begin_ScanFS() != 0) return nullptr;
-  constexpr u32 kChunk = 16;
-  std::vector<u8> buffer(kChunk * 2048);
-  ScanStats stats{};
-  for (u64 sector = 0; sector < geometry.totalSectors; sector += kChunk) {
-    const u32 count = static_cast<u32>(std::min<u64>(kChunk, geometry.totalSectors - sector));
-    volume->ReadSectors(sector, buffer.data(), count);
-    disc->ScanSectors(&stats, sector, buffer.data(), count);
-  }
-  disc->End_ScanFS();
+  kernel::ScanWholeMedium(disc->GetVolume(), {disc});
   disc->BuildFileList(0);
   BuildTree(context, disc);
   return disc;

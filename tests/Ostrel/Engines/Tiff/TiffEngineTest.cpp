@@ -10,6 +10,7 @@
 #include "Engines/Tiff/TiffProxies.h"
 #include "IRawFileType.h"
 #include "Ostrel/Engines/EngineHarness.h"
+#include "support/TestSupport.h"
 
 namespace enginetest {
 namespace {
@@ -56,9 +57,7 @@ std::vector<Entry> OneStrip(uint32_t offset, uint32_t count, uint16_t countType 
 }
 
 // Reports of the six TIFF-family proxies for the file laid at `sector` of a medium.
-std::vector<std::vector<Found>> ScanTiffFamily(const std::vector<uint8_t>& file, uint64_t sector = 0) {
-  Medium medium(sector + Medium::SectorsFor(file.size()) + 8);
-  medium.Place(sector, file);
+std::vector<std::vector<Found>> ScanTiffFamilyAt(const Medium& medium, uint64_t sector) {
   CountingVolume volume(&medium.bytes());
   TypeHandle types[] = {Make<KTIFFFileType>(), Make<KNEFFileType>(), Make<KPEFFileType>(),
                         Make<KDCRFileType>(),  Make<KSRFFileType>(), Make<KCR2FileType>()};
@@ -73,11 +72,20 @@ std::vector<std::vector<Found>> ScanTiffFamily(const std::vector<uint8_t>& file,
   return found;
 }
 
-TEST(TiffEngine, AOneStripTiffAtSector500IsATiffOfItsStripEndInEitherByteOrder) {
+std::vector<std::vector<Found>> ScanTiffFamily(const std::vector<uint8_t>& file, uint64_t sector = 0) {
+  Medium medium(sector + Medium::SectorsFor(file.size()) + 8);
+  medium.Place(sector, file);
+  return ScanTiffFamilyAt(medium, sector);
+}
+
+TEST(TiffEngine, AOneStripTiffAtSector500EndsWithItsDirectoryAfterTheStripInEitherByteOrder) {
+  // The tool-made samples keep their directory and its out-of-line values (1458 bytes in
+  // all) after the strip, which ends at 1208; the built ones have a four-entry directory
+  // at 30008.
   const std::vector<uint8_t> samples[] = {Sample("single_strip.tif"), Sample("single_strip_be.tif"),
                                           BuildTiff(false, 30008, OneStrip(8, 30000), 30200),
                                           BuildTiff(true, 30008, OneStrip(8, 30000, kShort), 30200)};
-  const int64_t sizes[] = {1208, 1208, 30008, 30008};
+  const int64_t sizes[] = {1458, 1458, 30008 + 2 + 4 * 12 + 4, 30008 + 2 + 4 * 12 + 4};
   for (size_t i = 0; i < std::size(samples); ++i) {
     const auto found = ScanTiffFamily(samples[i], 500);
     EXPECT_EQ(found[0], (std::vector<Found>{{500, sizes[i]}})) << i;
@@ -195,7 +203,41 @@ TEST(TiffEngine, SixProxiesShareOneParsePerBlockAndTheCameraLimits) {
   const RawScanBlock block = BlockOf(medium, 0, 2, nullptr);
   engine.Reset();
   tiff->ScanThisFileType(&block, &sink);
-  EXPECT_EQ(sink.found, (std::vector<Found>{{0, 1208}}));
+  EXPECT_EQ(sink.found, (std::vector<Found>{{0, 1458}}));
+}
+
+// Runs a shell command line of image tools in dir.
+bool RunIn(const testsupport::ScratchDir& dir, const std::string& command) {
+  return testsupport::RunCommand("cd '" + dir.path().string() + "' && " + command) == 0;
+}
+
+TEST(TiffEngine, ToolMadeOneStripTiffsAreFoundWholeAtSectorStarts) {
+  if (!testsupport::HaveTools({"convert", "tiffcp"})) ORVANE_SKIP_WITHOUT_TOOLS("needs ImageMagick and tiffcp");
+  testsupport::ScratchDir dir;
+  // Gray and RGB images, a long description, resolution values, LZW, big-endian: libtiff
+  // writes each one's directory, and the values that do not fit its entries, after the
+  // image data.
+  ASSERT_TRUE(RunIn(dir, "convert -size 40x30 gradient: -depth 8 -compress none -define tiff:rows-per-strip=30 gray.tif"));
+  ASSERT_TRUE(RunIn(dir,
+                    "convert -size 37x21 gradient:red-blue -depth 8 -compress none -density 300 "
+                    "-set comment 'a description longer than any entry holds' -define tiff:rows-per-strip=21 rgb.tif"));
+  ASSERT_TRUE(RunIn(dir, "tiffcp -B rgb.tif rgb_be.tif && tiffcp -c lzw -r 100 rgb.tif rgb_lzw.tif"));
+  ASSERT_TRUE(RunIn(dir, "tiffcp -B -c lzw -r 100 gray.tif gray_lzw_be.tif"));
+  for (const char* name : {"gray.tif", "rgb.tif", "rgb_be.tif", "rgb_lzw.tif", "gray_lzw_be.tif"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> file = testsupport::ReadWholeFile(dir / name);
+    ASSERT_GT(file.size(), 8u);
+    const bool bigEndian = file[0] == 'M';
+    // The directory follows the image, as libtiff writes it by default.
+    ASSERT_GT(GetU32(file, 4, bigEndian), 8u);
+    for (const uint64_t sector : {uint64_t{0}, uint64_t{3}, uint64_t{500}}) {
+      Medium medium(sector + Medium::SectorsFor(file.size()) + 8);
+      medium.Place(sector, file);
+      const auto found = ScanTiffFamilyAt(medium, sector);
+      ASSERT_EQ(found[0], (std::vector<Found>{{sector, static_cast<int64_t>(file.size())}})) << sector;
+      EXPECT_EQ(medium.Bytes(sector, file.size()), file) << sector;
+    }
+  }
 }
 
 // --- Olympus ------------------------------------------------------------------------

@@ -1,17 +1,21 @@
-// Writes every picture of the catalogue as a PNG, plus the skins put together the way
-// the windows paint them, into the folder named by ORVANE_ART_DIR, for looking at the
-// artwork by eye. Without that variable there is nothing to do.
-#include <gtest/gtest.h>
-
+// orvane_artwork OUTDIR: writes every picture of the catalogue as a PNG, plus the skins
+// put together the way the windows paint them, into OUTDIR, for looking at the artwork
+// by eye (scripts/artwork runs it).
+#include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
 
 #include "ui/resources/ArtCatalog.h"
+#include "ui/resources/ArtIds.h"
 #include "ui/resources/Resources.h"
 
 namespace {
+
+namespace bitmap = resources::bitmap;
+namespace icon = resources::icon;
 
 // The buttons' nine-part painting: centre stretched, edges repeated in steps of the
 // middle size, corners copied unscaled (later copies win).
@@ -73,32 +77,33 @@ void SaveTopBar(const QDir& dir, int width) {
   QImage bar(QSize(width, 120 + 32 + 60), QImage::Format_ARGB32_Premultiplied);
   bar.fill(QColor(233, 238, 246));
   QPainter p(&bar);
-  const QPixmap tile = resources::LoadBitmap(129);
+  const QPixmap tile = resources::LoadBitmap(bitmap::kTopBarTile);
   for (int x = 0; x < width; x += tile.width()) {
     p.drawPixmap(x, 0, tile);
   }
-  p.drawPixmap(0, 0, resources::LoadBitmap(131));
-  const QPixmap right = resources::LoadBitmap(133);
+  p.drawPixmap(0, 0, resources::LoadBitmap(bitmap::kTopBarLogo));
+  const QPixmap right = resources::LoadBitmap(bitmap::kTopBarRight);
   p.drawPixmap(width - right.width(), 0, right);
-  const int skins[] = {186, 191, 187, 189, 188};
+  const int skins[] = {bitmap::kStartButton, bitmap::kSaveButton, bitmap::kFilterButton, bitmap::kPreviewButton,
+                       bitmap::kHelpButton};
   for (int k = 0; k < 5; ++k) {
     // Start and Help enabled, the others disabled; the second button shows hover.
     const int frame = k == 0 ? 1 : k == 4 ? 0 : 3;
     p.drawPixmap(325 + 67 * k, 22, resources::LoadFrame(skins[k], frame));
   }
-  const QPixmap left = resources::LoadBitmap(170), rightEdge = resources::LoadBitmap(171);
+  const QPixmap left = resources::LoadBitmap(bitmap::kMainLeftEdge), rightEdge = resources::LoadBitmap(bitmap::kMainRightEdge);
   for (int y = 120; y < 120 + 60; y += 16) {
     p.drawPixmap(0, y, left);
     p.drawPixmap(width - rightEdge.width(), y, rightEdge);
   }
   p.fillRect(QRect(16, 120, width - 31, 60), Qt::white);
   const int top = 180;
-  const QPixmap statusTile = resources::LoadBitmap(130);
+  const QPixmap statusTile = resources::LoadBitmap(bitmap::kStatusBarTile);
   for (int x = 0; x < width; x += statusTile.width()) {
     p.drawPixmap(x, top, statusTile);
   }
-  p.drawPixmap(0, top, resources::LoadBitmap(168));
-  const QPixmap statusRight = resources::LoadBitmap(169);
+  p.drawPixmap(0, top, resources::LoadBitmap(bitmap::kStatusBarLeft));
+  const QPixmap statusRight = resources::LoadBitmap(bitmap::kStatusBarRight);
   p.drawPixmap(width - statusRight.width(), top, statusRight);
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(12);
@@ -124,7 +129,7 @@ void SaveWizardAndRows(const QDir& dir) {
   p.setFont(title);
   p.setPen(Qt::white);
   p.drawText(QRect(30, 0, 490, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Choose a recovery method"));
-  p.drawPixmap(520 - 60, 6, resources::LoadIcon(149).pixmap(QSize(48, 48)));
+  p.drawPixmap(520 - 60, 6, resources::LoadIcon(icon::kWizardBanner).pixmap(QSize(48, 48)));
   QFont text(QStringLiteral("DejaVu Sans"));
   text.setPixelSize(12);
   p.setFont(text);
@@ -135,18 +140,18 @@ void SaveWizardAndRows(const QDir& dir) {
     const char* name;
   };
   const Row rows[] = {
-      {0, 1, 145, false, "Drive (E:)"},     {1, 2, 166, false, "ISO9660"},
-      {2, 2, 147, false, "DCIM"},           {2, 0, 147, true, "Lost Files"},
-      {1, 1, 165, false, "Deep Scan"},      {2, 2, 163, false, "CR2"},
-      {1, 0, 167, false, "Audio Tracks"},   {1, 2, 147, true, "Folder 12"},
+      {0, 1, icon::kDrive, false, "Drive (E:)"},  {1, 2, icon::kReaderRoot, false, "ISO9660"},
+      {2, 2, icon::kFolder, false, "DCIM"},       {2, 0, icon::kFolder, true, "Lost Files"},
+      {1, 1, icon::kDeepScan, false, "Deep Scan"}, {2, 2, icon::kCameraRaw, false, "CR2"},
+      {1, 0, icon::kAudioTracks, false, "Audio Tracks"}, {1, 2, icon::kFolder, true, "Folder 12"},
   };
   int y = 70;
   for (const Row& row : rows) {
     const int x = 8 + 18 * row.depth;
-    p.drawPixmap(x, y + 2, resources::LoadFrame(141, row.check + 1));
+    p.drawPixmap(x, y + 2, resources::LoadFrame(bitmap::kCheckStates, row.check + 1));
     p.drawPixmap(x + 18, y, resources::LoadIcon(row.icon).pixmap(QSize(16, 16)));
     if (row.badge) {
-      p.drawPixmap(x + 18, y, resources::LoadIcon(150).pixmap(QSize(16, 16)));
+      p.drawPixmap(x + 18, y, resources::LoadIcon(icon::kInventedBadge).pixmap(QSize(16, 16)));
     }
     p.drawText(QRect(x + 38, y, 300, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(row.name));
     y += 20;
@@ -157,22 +162,16 @@ void SaveWizardAndRows(const QDir& dir) {
     QPainter h(&header);
     h.setFont(text);
     h.drawText(QRect(6, 0, 80, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Size"));
-    h.drawPixmap(100, 2, resources::LoadFrame(144, 1));
+    h.drawPixmap(100, 2, resources::LoadFrame(bitmap::kSortArrows, 1));
   }
   p.drawImage(360, 70, header);
-  p.drawPixmap(360, 100, resources::LoadBitmap(146));
-  p.drawPixmap(420, 100, resources::LoadBitmap(145));
+  p.drawPixmap(360, 100, resources::LoadBitmap(bitmap::kSavedResult));
+  p.drawPixmap(420, 100, resources::LoadBitmap(bitmap::kOpticalDrive));
   p.end();
   Scaled(page, 2).save(dir.filePath(QStringLiteral("wizard-and-rows.png")));
 }
 
-TEST(ArtworkSheet, WritesEveryPictureForInspection) {
-  const QString folder = qEnvironmentVariable("ORVANE_ART_DIR");
-  if (folder.isEmpty()) {
-    GTEST_SKIP() << "set ORVANE_ART_DIR to a folder to get the pictures";
-  }
-  QDir dir(folder);
-  ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+void SaveCatalogue(const QDir& dir) {
   for (const resources::ArtEntry& entry : resources::ArtCatalog()) {
     switch (entry.kind) {
       case resources::ArtKind::Bitmap: {
@@ -186,7 +185,7 @@ TEST(ArtworkSheet, WritesEveryPictureForInspection) {
         const QIcon icon = resources::LoadIcon(entry.id);
         QImage row(QSize(16 + 24 + 32 + 48 + 64 + 6 * 8, 64 + 16), QImage::Format_ARGB32_Premultiplied);
         // Icons are seen on white lists and on the wizard's blue band.
-        row.fill(entry.id == 149 ? QColor(31, 134, 227) : QColor(Qt::white));
+        row.fill(entry.id == icon::kWizardBanner ? QColor(31, 134, 227) : QColor(Qt::white));
         QPainter p(&row);
         int x = 8;
         for (int size : {16, 24, 32, 48, 64}) {
@@ -211,11 +210,15 @@ TEST(ArtworkSheet, WritesEveryPictureForInspection) {
       }
     }
   }
+}
+
+void SaveSkins(const QDir& dir) {
   const QColor dialogText[4] = {Qt::white, Qt::white, Qt::white, QColor(192, 192, 192)};
-  SaveButtons(dir, 137, 5, 7, dialogText, {QSize(28, 28), QSize(75, 23), QSize(88, 28), QSize(120, 36)},
+  SaveButtons(dir, bitmap::kDialogButtonSkin, 5, 7, dialogText,
+              {QSize(28, 28), QSize(75, 23), QSize(88, 28), QSize(120, 36)},
               QStringLiteral("OK"));
   const QColor smallText[4] = {Qt::black, Qt::white, Qt::white, QColor(128, 128, 128)};
-  SaveButtons(dir, 138, 4, 4, smallText, {QSize(22, 22), QSize(63, 26), QSize(75, 23), QSize(90, 30)},
+  SaveButtons(dir, bitmap::kSmallButtonSkin, 4, 4, smallText, {QSize(22, 22), QSize(63, 26), QSize(75, 23), QSize(90, 30)},
               QStringLiteral("Next >"));
   SaveTopBar(dir, 780);
   SaveTopBar(dir, 1000);
@@ -223,3 +226,20 @@ TEST(ArtworkSheet, WritesEveryPictureForInspection) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  const QDir dir(QString::fromLocal8Bit(argv[1]));
+  if (!dir.mkpath(QStringLiteral("."))) {
+    std::fprintf(stderr, "could not make %s\n", argv[1]);
+    return 1;
+  }
+  SaveCatalogue(dir);
+  SaveSkins(dir);
+  std::printf("pictures in %s\n", argv[1]);
+  return 0;
+}
