@@ -146,8 +146,10 @@ void LoadFatTable(const FatVolumeView& view, const FatGeometry& geometry, KFatTa
 bool ReadFatVolumeLabel(IVolumeIO* volume, const std::vector<u64>& sectors, std::string* label) {
   VolumeGeometry geometry{};
   if (!volume || volume->GetGeometry(&geometry) != kernel::kResultSuccess) return false;
-  const u32 bytesPerSector = geometry.bytesPerSector;
-  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[std::max<u32>(bytesPerSector, 1)]);
+  // Only the entries of the stated sector size are looked at, but a read delivers a
+  // whole sector of kSectorBytes.
+  const u32 bytesPerSector = std::min(geometry.bytesPerSector, kSectorBytes);
+  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[kSectorBytes]);
   if (!buffer) return false;
   for (const u64 sector : sectors) {
     if (sector >= geometry.totalSectors) return false;

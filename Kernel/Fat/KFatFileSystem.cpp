@@ -36,7 +36,10 @@ void KFatFileSystem::SetVolume(IVolumeIO* volume) {
   m_nBytesPerSector = 0;
   m_nVolumeSectors = 0;
   VolumeGeometry geometry{};
-  if (volume && volume->GetGeometry(&geometry) == kernel::kResultSuccess) {
+  // FAT is read here on media of 2048-byte sectors, the size every read delivers; a
+  // volume that states another size leaves the reader without one, so it reads nothing
+  // (its buffers are sized by it).
+  if (volume && volume->GetGeometry(&geometry) == kernel::kResultSuccess && geometry.bytesPerSector == kSectorBytes) {
     m_nBytesPerSector = geometry.bytesPerSector;
     m_nVolumeSectors = geometry.totalSectors;
   }

@@ -83,6 +83,24 @@ TEST_F(FatQuickScanTest, ReadsOnlyWhatItLists) {
   EXPECT_LT(volume->sectorsRead, 400u);
 }
 
+// Reads deliver 2048-byte sectors whatever size a drive's geometry states: over a
+// volume that states 512 the reader lists and sifts nothing rather than read whole
+// sectors into buffers sized by the stated size (the sanitized build checks it).
+TEST_F(FatQuickScanTest, AVolumeStatingAnotherSectorSizeIsNotRead) {
+  volume->geometryBytesPerSector = 512;
+  KFatFileSystem reader;
+  reader.SetVolume(volume.get());
+  EXPECT_NE(reader.BuildFileList(1), 0);
+  EXPECT_EQ(reader.GetNodeTable().GetCount(), 0);
+  ScanStats stats{};
+  std::vector<u8> chunk(16 * 2048);
+  EXPECT_EQ(volume->ReadSectors(0, chunk.data(), 16), 0);
+  reader.Begin_ScanFS();
+  reader.ScanSectors(&stats, 0, chunk.data(), 16);
+  reader.End_ScanFS();
+  EXPECT_EQ(stats.counts[kStatFatFiles], 0u);
+}
+
 TEST_F(FatQuickScanTest, RefusesFat16AndFat12) {
   for (const auto& image : {FatMedia::Get().Fat16(), FatMedia::Get().Fat12()}) {
     TestImageVolume other(image, 0, 0);
