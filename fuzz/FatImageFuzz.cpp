@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "Kernel/Fat/KFatFileSystem.h"
-#include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "support/FuzzStream.h"
 #include "support/FuzzVolume.h"
 #include "support/SparseMedium.h"
@@ -45,16 +45,7 @@ void Reload(KFatFileSystem& reader, fuzzing::FuzzVolume& volume) {
 
 void FullScan(fuzzing::FuzzVolume& volume, bool reload) {
   KFatFileSystem reader;
-  reader.SetVolume(&volume);
-  reader.Begin_ScanFS();
-  ScanStats stats{};
-  const std::vector<u8>& bytes = volume.Bytes();
-  const u64 sectors = volume.SectorCount();
-  for (u64 first = 0; first < sectors; first += kChunkSectors) {
-    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
-    reader.ScanSectors(&stats, first, bytes.data() + first * fuzzing::FuzzVolume::kSectorBytes, count);
-  }
-  reader.End_ScanFS();
+  kernel::ScanWholeMedium(&volume, {&reader}, nullptr, kChunkSectors);
   int count = 0;
   reader.GetFsCount(&count);
   for (int i = 0; i < std::min(count, kMaxCandidates); ++i) {

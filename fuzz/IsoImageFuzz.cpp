@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "support/FuzzVolume.h"
@@ -53,21 +53,13 @@ void QuickScan(fuzzing::FuzzVolume& volume, int joliet) {
 
 void FullScan(fuzzing::FuzzVolume& volume) {
   KIsoFileSystem reader(0);
-  reader.SetVolume(&volume);
   const u64 before = volume.SectorsRead();
-  reader.Begin_ScanFS();
-  ScanStats stats{};
-  const std::vector<u8>& bytes = volume.Bytes();
-  const u64 sectors = volume.SectorCount();
-  for (u64 first = 0; first < sectors; first += kChunkSectors) {
-    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
-    reader.ScanSectors(&stats, first, bytes.data() + first * iso::kSectorSize, count);
-  }
-  reader.End_ScanFS();
+  kernel::ScanWholeMedium(&volume, {&reader}, nullptr, kChunkSectors);
   int count = 0;
   reader.GetFsCount(&count);
   reader.BuildFileList(1);
-  CheckListing(reader, volume, before);
+  // The pass itself read every sector once; the budget is for the reader's own reads.
+  CheckListing(reader, volume, before + volume.SectorCount());
   fuzzing::ExerciseReader(&reader, reader.GetNodeTable(), kOpens, kReadBytes);
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "support/FuzzStream.h"
 #include "support/FuzzVolume.h"
@@ -34,16 +34,7 @@ void QuickScan(fuzzing::FuzzVolume& volume) {
 
 void FullScan(fuzzing::FuzzVolume& volume, bool reload) {
   KUdfFileSystem reader;
-  reader.SetVolume(&volume);
-  reader.Begin_ScanFS();
-  ScanStats stats{};
-  const std::vector<u8>& bytes = volume.Bytes();
-  const u64 sectors = volume.SectorCount();
-  for (u64 first = 0; first < sectors; first += kChunkSectors) {
-    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
-    reader.ScanSectors(&stats, first, bytes.data() + first * fuzzing::FuzzVolume::kSectorBytes, count);
-  }
-  reader.End_ScanFS();
+  kernel::ScanWholeMedium(&volume, {&reader}, nullptr, kChunkSectors);
   reader.BuildFileList(0);
   fuzzing::ExerciseReader(&reader, reader.GetTable(), kOpens, kReadBytes);
   if (!reload) return;

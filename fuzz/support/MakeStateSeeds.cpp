@@ -12,23 +12,12 @@
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/Fat/KFatFileSystem.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
-#include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "support/FuzzStream.h"
 #include "support/FuzzVolume.h"
 
 namespace {
-
-void FullScan(IFileSystem* reader, const fuzzing::FuzzVolume& volume) {
-  reader->Begin_ScanFS();
-  ScanStats stats{};
-  const u64 sectors = volume.SectorCount();
-  for (u64 first = 0; first < sectors; first += 16) {
-    const u32 count = static_cast<u32>(std::min<u64>(16, sectors - first));
-    reader->ScanSectors(&stats, first, volume.Bytes().data() + first * 2048, count);
-  }
-  reader->End_ScanFS();
-}
 
 void Write(const std::string& path, u8 selector, IFileSystem* reader) {
   fuzzing::FuzzStream saved;
@@ -36,6 +25,20 @@ void Write(const std::string& path, u8 selector, IFileSystem* reader) {
   std::ofstream out(path, std::ios::binary);
   out.put(static_cast<char>(selector));
   out.write(reinterpret_cast<const char*>(saved.Bytes().data()), static_cast<std::streamsize>(saved.Bytes().size()));
+}
+
+// The reader's state after a Quick Scan (name-quick) and after a Full Scan and its
+// listing (name-full), each from a fresh reader.
+template <typename Reader>
+void WriteQuickAndFull(fuzzing::FuzzVolume& volume, const std::string& out, const char* name, u8 selector) {
+  Reader quick;
+  quick.SetVolume(&volume);
+  quick.BuildFileList(1);
+  Write(out + "-" + name + "-quick", selector, &quick);
+  Reader full;
+  kernel::ScanWholeMedium(&volume, {&full});
+  full.BuildFileList(0);
+  Write(out + "-" + name + "-full", selector, &full);
 }
 
 }  // namespace
@@ -50,25 +53,8 @@ int main(int argc, char** argv) {
   fuzzing::FuzzVolume volume(bytes.data(), bytes.size());
   const std::string out = std::string(argv[2]) + "/" + std::filesystem::path(argv[1]).stem().string();
 
-  KUdfFileSystem udfQuick;
-  udfQuick.SetVolume(&volume);
-  udfQuick.BuildFileList(1);
-  Write(out + "-udf-quick", 1, &udfQuick);
-  KUdfFileSystem udfFull;
-  udfFull.SetVolume(&volume);
-  FullScan(&udfFull, volume);
-  udfFull.BuildFileList(0);
-  Write(out + "-udf-full", 1, &udfFull);
-
-  KFatFileSystem fatQuick;
-  fatQuick.SetVolume(&volume);
-  fatQuick.BuildFileList(1);
-  Write(out + "-fat-quick", 2, &fatQuick);
-  KFatFileSystem fatFull;
-  fatFull.SetVolume(&volume);
-  FullScan(&fatFull, volume);
-  fatFull.BuildFileList(0);
-  Write(out + "-fat-full", 2, &fatFull);
+  WriteQuickAndFull<KUdfFileSystem>(volume, out, "udf", 1);
+  WriteQuickAndFull<KFatFileSystem>(volume, out, "fat", 2);
 
   KFileSystemFactory factory;
   auto* disc = static_cast<KCdDiscFileSystem*>(factory.CreateFileSystem(8));
@@ -76,7 +62,7 @@ int main(int argc, char** argv) {
     disc->SetVolume(&volume);
     disc->BuildFileList(-1);
     Write(out + "-disc-quick", 0, disc);
-    FullScan(disc, volume);
+    kernel::ScanWholeMedium(&volume, {disc});
     disc->BuildFileList(0);
     Write(out + "-disc-full", 0, disc);
     factory.DestroyFileSystem(disc);
