@@ -10,15 +10,17 @@
 #include "FakeRawFileType.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
-#include "Kernel/Fakes/LoggingVolume.h"
+#include "Kernel/support/LoggingVolume.h"
 #include "Kernel/FileTree/FileTree.h"
-#include "MemoryVolume.h"
+#include "Kernel/support/MemoryVolume.h"
 #include "RawScanPass.h"
 #include "RawTypeRegistration.h"
 #include "support/TestSupport.h"
 
 namespace deepscantest {
 namespace {
+
+using testsupport::MemoryVolume;
 
 constexpr i64 kCameraMin = 0xA00000;
 constexpr i64 kCameraMax = 0x2000000;
@@ -155,7 +157,7 @@ TEST(RawFileSystemScan, HandsEveryChunkToTheSelectedTypesInRegistryOrder) {
 TEST(RawFileSystemScan, NoBlockWithoutDataAndNoZeroSectorSize) {
   FakeRawFileType alpha("alp", "Alpha File");
   RawTypeRegistration registration({&alpha});
-  fakes::LoggingVolume volume(64);
+  testsupport::LoggingVolume volume(64);
   volume.geometryResult = kernel::kResultNotReady;
   KRawFileSystem reader;
   reader.SetVolume(&volume);
@@ -413,7 +415,7 @@ TEST(RawFileSystemScan, SizesOpenFilesFromTheNextFileOrTheEndOfTheMedium) {
     chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
 
     RawTypeRegistration registration({&camera, &open, &refuses, &other});
-    fakes::LoggingVolume volume(c.totalSectors);
+    testsupport::LoggingVolume volume(c.totalSectors);
     KRawFileSystem reader;
     reader.SetVolume(&volume);
     ASSERT_EQ(reader.Begin_ScanFS(), 0);

@@ -20,6 +20,7 @@
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/FileSystem/SafeFileName.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "Kernel/Volume/CdVolume.h"
@@ -146,20 +147,9 @@ class DiscEmulatedDriveTest : public ::testing::Test {
   // The Full Scan pass of the scanning dialog: chunks of 16 sectors to the end of the
   // medium, then the end of the scan, the listing and the tree.
   void FullScan(KCdDiscFileSystem* d, KFileTree* tree) {
-    VolumeGeometry geometry{};
-    ASSERT_EQ(volume.GetGeometry(&geometry), 0);
-    const u64 sectors = geometry.totalSectors;
-    ASSERT_GT(sectors, 0u);
-    ASSERT_EQ(d->Begin_ScanFS(), 0);
-    ScanStats stats;
-    Bytes chunk(16 * 2048);
-    for (u64 first = 0; first < sectors; first += 16) {
-      const u32 count = static_cast<u32>(std::min<u64>(16, sectors - first));
-      if (volume.ReadSectors(first, chunk.data(), count) != 0) std::fill(chunk.begin(), chunk.end(), 0);
-      ASSERT_EQ(d->ScanSectors(&stats, first, chunk.data(), count), 0);
-    }
-    ASSERT_EQ(d->End_ScanFS(), 0);
-    EXPECT_GT(stats.counts[kStatIsoRecords], 0u);
+    const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&volume, {d}, nullptr, 16);
+    ASSERT_GT(outcome.chunksScanned, 0u);
+    EXPECT_GT(outcome.stats.counts[kStatIsoRecords], 0u);
     ASSERT_EQ(d->BuildFileList(0), 0);
     ASSERT_EQ(d->BuildTree(tree), 0);
   }

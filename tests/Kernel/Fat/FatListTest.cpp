@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Kernel/Fakes/SpyProgress.h"
+#include "Kernel/support/SpyProgress.h"
 #include "Kernel/Fat/FatTestSupport.h"
 #include "Kernel/FileSystem/SafeFileName.h"
 #include "Kernel/Stream/KExtentFileStream.h"
@@ -244,7 +244,7 @@ TEST_F(FatQuickListTest, TheFilterKeepsOnlyTheNamesItAccepts) {
 }
 
 TEST_F(FatQuickListTest, ACancelKeepsWhatWasListed) {
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   spy.cancelAtCall = 1;
   fs.SetProgress(&spy);
   ASSERT_EQ(fs.BuildFileList(1), 0);
@@ -391,7 +391,7 @@ TEST(FatCandidateList, ACancelKeepsTheNodesMadeSoFar) {
   fs.SetVolume(&volume);
   ScanStats stats;
   RunFullScan(&fs, &volume, &stats);
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   spy.cancelAtCall = 1;
   fs.SetProgress(&spy);
   ASSERT_EQ(fs.BuildFileList(0), 0);

@@ -7,7 +7,7 @@
 
 #include "Kernel/FileSystem/IFileSystem.h"
 
-namespace fakes {
+namespace testsupport {
 
 class FakeFileSystem : public IFileSystem {
  public:
@@ -54,4 +54,4 @@ class FakeFileSystem : public IFileSystem {
   IVolumeIO* m_pVolume = nullptr;
 };
 
-}  // namespace fakes
+}  // namespace testsupport
