@@ -28,6 +28,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -57,14 +58,6 @@ std::string MakeImage(const fs::path& folder, u64 megabytes) {
   }
   close(fd);
   return image;
-}
-
-void WriteMapfile(const std::string& image, u64 imageBytes, u64 badFirst, u64 badCount) {
-  std::ofstream map(image + ".map");
-  map << "# Mapfile. Created by GNU ddrescue version 1.27\n0x00000000 + 1\n";
-  map << "0x0 0x" << std::hex << badFirst * kSector << " +\n";
-  map << "0x" << badFirst * kSector << " 0x" << badCount * kSector << " -\n";
-  map << "0x" << (badFirst + badCount) * kSector << " 0x" << imageBytes - (badFirst + badCount) * kSector << " +\n";
 }
 
 // Times the chunks that lie in [first, first + count).
@@ -139,7 +132,7 @@ int main(int argc, char** argv) {
 
   Print("clean, first pass", RunPass(image, 0, 0));
   Print("clean, from the page cache", RunPass(image, 0, 0));
-  WriteMapfile(image, fs::file_size(image), badFirst, badCount);
+  testsupport::WriteWholeFile(image + ".map", testsupport::DdrescueMapText(fs::file_size(image), {{badFirst, badCount}}));
   setenv("ORVANE_FAILED_READ_MS", delay, 1);
   char what[96];
   std::snprintf(what, sizeof(what), "%" PRIu64 " bad sectors, %s ms", badCount, delay);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -375,14 +374,8 @@ TEST_F(DiscEmulatedDriveTest, FullScanPastAnUnreadableDirectoryRecoversTheRest) 
   ASSERT_GT(deepSector, 16u);
 
   // A ddrescue mapfile beside the .bin: that one sector was never read.
-  const u64 binBytes = binFrames * kRaw;
-  const u64 bad = deepSector * kRaw;
-  char map[512];
-  std::snprintf(map, sizeof map,
-                "# Mapfile\n0x00000000 +\n0x00000000 0x%08" PRIX64 " +\n0x%08" PRIX64 " 0x%08X -\n0x%08" PRIX64
-                " 0x%08" PRIX64 " +\n",
-                bad, bad, kRaw, bad + kRaw, binBytes - bad - kRaw);
-  testsupport::WriteWholeFile(scratch / "disc.bin.map", std::string(map));
+  testsupport::WriteWholeFile(scratch / "disc.bin.map",
+                              testsupport::DdrescueMapText(binFrames * kRaw, {{deepSector, 1}}, kRaw));
   OpenVolume();
   Bytes sector(2048, 0x55);
   ASSERT_EQ(volume.ReadSectors(deepSector, sector.data(), 1), 0);

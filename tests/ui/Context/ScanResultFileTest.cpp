@@ -154,11 +154,8 @@ class ScanResultFileTest : public QObject {
 
  private slots:
   void initTestCase() {
-    m_pScratch = std::make_unique<uitest::WritableScratch>();
-    m_pDrive = std::make_unique<uitest::EmulatedDrive>(0, uitest::GetSampleDisc().cue.string());
     CRecoveryContext& context = GetRecoveryContext();
-    QVERIFY(uitest::SelectFirstDrive(context));
-    QVERIFY(uitest::FullScan(context));
+    QVERIFY(uitest::StartOnSampleDisc(context, uitest::SampleScan::kFull, &m_pScratch, &m_pDrive));
     m_Tree = Describe(context.GetFoundTree());
     m_Files = RecoverAll(context.GetFoundTree(), m_Work.path() / "scanned");
     QVERIFY(m_Files.size() > 10);

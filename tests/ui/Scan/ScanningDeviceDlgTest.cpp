@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
-#include <cinttypes>
 #include <filesystem>
 #include <functional>
 
@@ -16,6 +15,7 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/support/FakeVolumeBase.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
@@ -95,45 +95,13 @@ class SpyReader : public IFileSystem {
 };
 
 // A volume of a device with the geometry given and nothing to read.
-class GeometryOnlyVolume : public IVolumeIO {
+class GeometryOnlyVolume final : public testsupport::FakeVolumeBase {
  public:
-  explicit GeometryOnlyVolume(u32 bytesPerSector) : m_nBytes(bytesPerSector) {}
+  explicit GeometryOnlyVolume(u32 bytesPerSector) : FakeVolumeBase("", "Odd drive") {
+    geometryBytesPerSector = bytesPerSector;
+  }
+  u64 SectorCount() const override { return 1000; }
   int ReadSectors(u64, void*, u32) noexcept override { return 1117; }
-  int GetDeviceType(int* out) override {
-    *out = 4;
-    return 0;
-  }
-  int GetVolumeType(int* out) override {
-    *out = 256;
-    return 0;
-  }
-  int GetGeometry(VolumeGeometry* out) override {
-    *out = VolumeGeometry{};
-    out->bytesPerSector = m_nBytes;
-    out->totalSectors = 1000;
-    return 0;
-  }
-  int GetDescription(std::string* out) override {
-    *out = "Odd drive";
-    return 0;
-  }
-  int Reserved6() override { return 0; }
-  int GetIndex() override { return 0; }
-  int GetName(std::string* out) override {
-    out->clear();
-    return 0;
-  }
-  int Open(const DeviceRecord*, int) override { return 1; }
-  int ReadRawSectors(u64, void*, u32) override { return 1117; }
-  int GetTrackCount() override { return 0; }
-  int GetTrackInfo(int, i64*, i64*, int*) override { return 0; }
-  int GetTotalBytes(i64* out) override {
-    *out = 0;
-    return 0;
-  }
-
- private:
-  u32 m_nBytes;
 };
 
 QString LabelText(QWidget* dialog, const char* name) {
@@ -166,18 +134,7 @@ class ScanningDeviceDlgTest : public QObject {
     while ((m_Image.size() / kSector) % 16 != 5) m_Image.resize(m_Image.size() + kSector, 0);
     m_ImagePath = m_Work.path() / "damaged.iso";
     testsupport::WriteWholeFile(m_ImagePath, m_Image);
-    const u64 size = m_Image.size();
-    testsupport::WriteWholeFile(
-        m_Work.path() / "damaged.iso.map",
-        QString::asprintf("# Mapfile. Created by GNU ddrescue version 1.27\n"
-                          "# current_pos  current_status  current_pass\n"
-                          "0x00000000     +               1\n"
-                          "#      pos        size  status\n"
-                          "0x00000000  0x00014000  +\n"
-                          "0x00014000  0x0000A000  -\n"
-                          "0x0001E000  0x%08" PRIx64 "  +\n",
-                          size - 0x1E000)
-            .toStdString());
+    testsupport::WriteWholeFile(m_Work.path() / "damaged.iso.map", testsupport::DdrescueMapText(m_Image.size(), {{40, 20}}));
   }
 
   void cleanupTestCase() {
