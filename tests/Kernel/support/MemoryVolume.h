@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 #include <vector>
 
 #include "Kernel/support/FakeVolumeBase.h"
@@ -18,33 +17,32 @@ namespace testsupport {
 class MemoryVolume : public FakeVolumeBase {
  public:
   // A copy of bytes after leadSectors sectors of zeros.
-  explicit MemoryVolume(std::vector<u8> bytes, u64 leadSectors = 0) : MemoryVolume() {
+  explicit MemoryVolume(std::vector<u8> bytes, u64 leadSectors = 0) : MemoryVolume(&m_Owned) {
     const size_t lead = static_cast<size_t>(leadSectors) * kSectorBytes;
     if (lead) bytes.insert(bytes.begin(), lead, 0);
     bytes.resize((bytes.size() + kSectorBytes - 1) / kSectorBytes * kSectorBytes);
     m_Owned = std::move(bytes);
-    m_Bytes = m_Owned;
   }
   MemoryVolume(const u8* bytes, size_t size, u64 leadSectors = 0)
       : MemoryVolume(std::vector<u8>(bytes, bytes + size), leadSectors) {}
   // The caller's bytes, read in place; they must outlive the volume. A last part sector
   // is not part of the medium.
-  explicit MemoryVolume(const std::vector<u8>* bytesInPlace) : MemoryVolume() { m_Bytes = *bytesInPlace; }
+  explicit MemoryVolume(const std::vector<u8>* bytesInPlace)
+      : FakeVolumeBase("M:", "Memory Drive"), m_pBytes(bytesInPlace) {}
 
   MemoryVolume(const MemoryVolume&) = delete;
   MemoryVolume& operator=(const MemoryVolume&) = delete;
 
-  u64 SectorCount() const override { return m_Bytes.size() / kSectorBytes; }
-  // The medium's bytes, whole sectors.
-  std::span<const u8> Bytes() const { return m_Bytes.first(SectorCount() * kSectorBytes); }
+  u64 SectorCount() const override { return m_pBytes->size() / kSectorBytes; }
+  // The bytes the volume reads from: its copy, or the caller's.
+  const std::vector<u8>& Bytes() const { return *m_pBytes; }
   // The bytes of a file of size bytes at sector start, as far as the medium holds them.
   std::vector<u8> BytesAt(u64 start, i64 size) const {
     std::vector<u8> out(static_cast<size_t>(size), 0);
-    const std::span<const u8> medium = Bytes();
     const u64 offset = start * kSectorBytes;
-    if (offset < medium.size()) {
-      const size_t n = std::min<size_t>(out.size(), medium.size() - offset);
-      std::memcpy(out.data(), medium.data() + offset, n);
+    if (offset < m_pBytes->size()) {
+      const size_t n = std::min<size_t>(out.size(), m_pBytes->size() - offset);
+      std::memcpy(out.data(), m_pBytes->data() + offset, n);
     }
     return out;
   }
@@ -58,19 +56,17 @@ class MemoryVolume : public FakeVolumeBase {
     u8* out = static_cast<u8*>(buffer);
     const u64 bytes = u64{count} * kSectorBytes;
     std::memset(out, 0, bytes);
-    const std::span<const u8> medium = Bytes();
     if (firstSector < SectorCount()) {
       const u64 from = firstSector * kSectorBytes;
-      std::memcpy(out, medium.data() + from, std::min<u64>(bytes, medium.size() - from));
+      const u64 medium = SectorCount() * kSectorBytes;
+      std::memcpy(out, m_pBytes->data() + from, std::min<u64>(bytes, medium - from));
     }
     return 0;
   }
 
  private:
-  MemoryVolume() : FakeVolumeBase("M:", "Memory Drive") {}
-
   std::vector<u8> m_Owned;
-  std::span<const u8> m_Bytes;
+  const std::vector<u8>* m_pBytes;
   int m_nReads = 0;
   u64 m_nSectorsRead = 0;
 };

@@ -97,11 +97,19 @@ class SpyReader : public IFileSystem {
 // A volume of a device with the geometry given and nothing to read.
 class GeometryOnlyVolume final : public testsupport::FakeVolumeBase {
  public:
-  explicit GeometryOnlyVolume(u32 bytesPerSector) : FakeVolumeBase("", "Odd drive") {
-    geometryBytesPerSector = bytesPerSector;
-  }
+  explicit GeometryOnlyVolume(u32 bytesPerSector) : FakeVolumeBase("", "Odd drive"), m_nBytes(bytesPerSector) {}
   u64 SectorCount() const override { return 1000; }
   int ReadSectors(u64, void*, u32) noexcept override { return 1117; }
+  // Any sector size, 0 included.
+  int GetGeometry(VolumeGeometry* out) override {
+    *out = VolumeGeometry{};
+    out->bytesPerSector = m_nBytes;
+    out->totalSectors = SectorCount();
+    return 0;
+  }
+
+ private:
+  u32 m_nBytes;
 };
 
 QString LabelText(QWidget* dialog, const char* name) {
