@@ -16,6 +16,7 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "Kernel/support/FakeVolumeBase.h"
+#include "Kernel/support/IdleReader.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
@@ -34,7 +35,7 @@ constexpr u32 kSector = 2048;
 
 // Records every chunk it is handed and compares it with the image, where unreadable
 // sectors must arrive as zeros.
-class SpyReader : public IFileSystem {
+class SpyReader : public testsupport::IdleReader {
  public:
   struct Chunk {
     u64 first;
@@ -54,8 +55,6 @@ class SpyReader : public IFileSystem {
 
   int Load(IDataStream*) override { return 0; }
   int Save(IDataStream*) override { return 0; }
-  void SetVolume(IVolumeIO* volume) override { m_pVolume = volume; }
-  IVolumeIO* GetVolume() override { return m_pVolume; }
   int Begin_ScanFS() override {
     ++begins;
     return 0;
@@ -81,17 +80,6 @@ class SpyReader : public IFileSystem {
     endHadSink = GetProgress() != GetNullProgress();
     return 0;
   }
-  int GetFsCount(int* count) override {
-    *count = 0;
-    return 1;
-  }
-  int BuildFileList(int) override { return 0; }
-  int BuildTree(KFileTree*) override { return 87; }
-  int RecoverFile(FileNode*, std::string*) override { return 87; }
-  IFileStream* OpenFile(FileNode*) override { return nullptr; }
-
- private:
-  IVolumeIO* m_pVolume = nullptr;
 };
 
 // A volume of a device with the geometry given and nothing to read.
