@@ -10,8 +10,9 @@
 #include "FakeRawFileType.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
-#include "Kernel/support/LoggingVolume.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
+#include "Kernel/support/LoggingVolume.h"
 #include "Kernel/support/MemoryVolume.h"
 #include "RawScanPass.h"
 #include "RawTypeRegistration.h"
@@ -90,9 +91,7 @@ TEST(RawFileSystemScan, TypesThatFindNothingLeaveTheirEmptyFolders) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(table.GetAt(i)->owner, &reader);
 
   std::vector<u8> chunk(kChunkSectors * 2048);
-  for (u64 first = 0; first < 40; first += kChunkSectors) {
-    reader.ScanSectors(nullptr, first, chunk.data(), kChunkSectors);
-  }
+  kernel::RunSectorPass(&volume, {&reader}, volume.SectorCount(), kChunkSectors, chunk.data(), nullptr);
   ASSERT_EQ(reader.End_ScanFS(), 0);
 
   EXPECT_STREQ(table.GetAt(2)->name, "Alpha File(0)");

@@ -10,8 +10,8 @@
 #include "Kernel/Base/Result.h"
 #include "Kernel/Disc/DiscFakes.h"
 #include "Kernel/Disc/WavHeader.h"
-#include "Kernel/support/SpyProgress.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
+#include "Kernel/support/SpyProgress.h"
 #include "support/TestSupport.h"
 
 namespace {

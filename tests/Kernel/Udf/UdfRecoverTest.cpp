@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "Kernel/support/SpyProgress.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SafeFileName.h"
 #include "Kernel/FileSystem/SectorPass.h"
@@ -16,6 +15,7 @@
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/Udf/UdfTestSupport.h"
+#include "Kernel/support/SpyProgress.h"
 #include "support/MemoryDataStream.h"
 #include "support/TestSupport.h"
 
