@@ -9,7 +9,6 @@
 // 256 unreadable sectors at 300 MiB and failed reads of 100 ms. Prints the pass's
 // throughput, and for the damaged pass the failed reads and the seconds spent in the
 // unreadable area.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +27,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "bench/BenchImage.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -49,14 +49,7 @@ std::string MakeImage(const fs::path& folder, u64 megabytes) {
     }
   }
   const std::string image = (folder / "bench.iso").string();
-  const std::string command = "genisoimage -quiet -J -o '" + image + "' '" + source.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) std::printf("genisoimage failed: the image is filler only\n");
-  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
-    std::perror("image");
-    std::exit(1);
-  }
-  close(fd);
+  MakeBenchImage(source, image, "-J", megabytes, "genisoimage failed: the image is filler only", "image");
   return image;
 }
 

@@ -8,7 +8,6 @@
 // from genisoimage (a few thousand files in nested folders), extended with sparse
 // filler to the given size (default 700 MiB), and removed afterwards. The readers are
 // those the engine's factory can make in this build; their type ids are printed.
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/support/TestImageVolume.h"
+#include "bench/BenchImage.h"
 #include "bench/TimedReads.h"
 
 namespace {
@@ -49,15 +49,8 @@ std::string MakeImage(const std::filesystem::path& folder, u64 megabytes) {
     }
   }
   const std::string image = (folder / "bench.iso").string();
-  const std::string command = "genisoimage -quiet -input-charset utf-8 -J -joliet-long -o '" +
-                              image + "' '" + source.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) std::printf("genisoimage failed: the image is filler only\n");
-  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
-    std::perror("image");
-    std::exit(1);
-  }
-  close(fd);
+  MakeBenchImage(source, image, "-input-charset utf-8 -J -joliet-long", megabytes,
+                 "genisoimage failed: the image is filler only", "image");
   return image;
 }
 

@@ -7,7 +7,6 @@
 // temporary folder, with a small ISO9660 image from genisoimage at its start when the
 // tool is there, and removed afterwards. Reading is timed apart from sieving. A second
 // pass sieves 256 MiB of noise held in memory, the sieve's slowest kind of input.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "Kernel/support/TestImageVolume.h"
+#include "bench/BenchImage.h"
 #include "bench/TimedReads.h"
 
 namespace {
@@ -50,15 +50,8 @@ std::string MakeSparseImage(u64 megabytes) {
     std::fputs("benchmark\n", f);
     std::fclose(f);
   }
-  const std::string command = "genisoimage -quiet -J -o '" + image + "' '" + (folder / "src").string() +
-                              "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) std::printf("genisoimage not found: the image is all zeros\n");
-  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
-    std::perror("sparse image");
-    std::exit(1);
-  }
-  close(fd);
+  MakeBenchImage(folder / "src", image, "-J", megabytes, "genisoimage not found: the image is all zeros",
+                 "sparse image");
   return image;
 }
 
