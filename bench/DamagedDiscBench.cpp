@@ -27,6 +27,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/EmulatedDrive.h"
 #include "bench/BenchImage.h"
 #include "support/TestSupport.h"
 
@@ -78,13 +79,8 @@ struct PassFigures {
 // Drive 0 over image, its volume opened as the device list does, and one Full Scan
 // pass of the disc object over it.
 PassFigures RunPass(const std::string& image, u64 badFirst, u64 badCount) {
-  setenv("ORVANE_CDROM0", image.c_str(), 1);
-  DeviceRecord record;
-  DeviceRegion region{};
-  region.deviceType = kDeviceTypeOptical;
-  region.sectorCount = fs::file_size(image) / kSector;
-  record.regions.push_back(region);
-  record.sectorCount = region.sectorCount;
+  const testsupport::EmulatedDrive drive(0, image);
+  DeviceRecord record = testsupport::OpticalDriveRecord(fs::file_size(image) / kSector);
   KCdVolume volume;
   PassFigures figures;
   if (volume.Open(&record, 0) != 1) {

@@ -23,6 +23,7 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/EmulatedDrive.h"
 #include "support/MemoryDataStream.h"
 #include "support/TestSupport.h"
 
@@ -127,13 +128,7 @@ class DiscEmulatedDriveTest : public ::testing::Test {
   // The volume over drive 0, as the device list opens it, named "D:".
   void OpenVolume() {
     disc.emplace(scratch / "disc.cue");
-    DeviceRecord record;
-    DeviceRegion region{};
-    region.deviceType = kDeviceTypeOptical;
-    region.deviceNumber = 0;
-    region.sectorCount = binFrames;
-    record.regions.push_back(region);
-    record.sectorCount = binFrames;
+    DeviceRecord record = testsupport::OpticalDriveRecord(binFrames);
     record.drive = "D:";
     ASSERT_EQ(volume.Open(&record, 0), 1);
   }

@@ -38,17 +38,6 @@ fs::path MakeIso(const ScratchDir& scratch, std::vector<std::vector<uint8_t>>* c
   return iso;
 }
 
-DeviceRecord RecordForDrive0(u64 sectors) {
-  DeviceRecord record;
-  DeviceRegion region{};
-  region.deviceType = kDeviceTypeOptical;
-  region.deviceNumber = 0;
-  region.sectorCount = sectors;
-  record.regions.push_back(region);
-  record.sectorCount = sectors;
-  return record;
-}
-
 bool ContainsAtSectorStart(const std::vector<uint8_t>& disc, const std::vector<uint8_t>& file) {
   for (size_t at = 0; at + file.size() <= disc.size(); at += kSector) {
     if (std::equal(file.begin(), file.end(), disc.begin() + static_cast<std::ptrdiff_t>(at))) return true;
@@ -68,7 +57,7 @@ TEST(EmulatedDrive, AnIsoReadsBackByteForByteThroughTheVolume) {
 
   EmulatedDrive drive(0, iso);
   KCdVolume volume;
-  DeviceRecord record = RecordForDrive0(sectors);
+  DeviceRecord record = testsupport::OpticalDriveRecord(sectors);
   ASSERT_EQ(volume.Open(&record, 0), 1);
 
   VolumeGeometry geometry{};
@@ -110,7 +99,7 @@ TEST(EmulatedDrive, UnreadableSectorsOfAMapfileReadAsZerosAndNothingElse) {
 
   EmulatedDrive drive(0, iso);
   KCdVolume volume;
-  DeviceRecord record = RecordForDrive0(sectors);
+  DeviceRecord record = testsupport::OpticalDriveRecord(sectors);
   ASSERT_EQ(volume.Open(&record, 0), 1);
 
   std::vector<uint8_t> readBack(32 * kSector, 0x55);
@@ -219,7 +208,7 @@ TEST(EmulatedDrive, AMixedModeDiscShowsItsTracksAndRawSectors) {
 
   EmulatedDrive drive(0, (scratch / "disc.cue").string());
   KCdVolume volume;
-  DeviceRecord record = RecordForDrive0(frames);
+  DeviceRecord record = testsupport::OpticalDriveRecord(frames);
   ASSERT_EQ(volume.Open(&record, 0), 1);
   ASSERT_EQ(volume.GetTrackCount(), 3);
   i64 total = 0;

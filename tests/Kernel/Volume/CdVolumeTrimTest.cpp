@@ -29,12 +29,7 @@ class DamagedDisc {
     image = testsupport::PatternBytes(kSectors * kUser, 7);
     testsupport::WriteWholeFile(m_Path, image);
     testsupport::WriteWholeFile(m_Path.string() + ".map", testsupport::DdrescueMapText(image.size(), bad));
-    DeviceRecord record;
-    DeviceRegion region{};
-    region.deviceType = kDeviceTypeOptical;
-    region.sectorCount = kSectors;
-    record.regions.push_back(region);
-    record.sectorCount = kSectors;
+    DeviceRecord record = testsupport::OpticalDriveRecord(kSectors);
     opened = volume.Open(&record, 0) == 1;
   }
 
