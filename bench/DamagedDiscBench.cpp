@@ -9,7 +9,6 @@
 // 256 unreadable sectors at 300 MiB and failed reads of 100 ms. Prints the pass's
 // throughput, and for the damaged pass the failed reads and the seconds spent in the
 // unreadable area.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +27,9 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/EmulatedDrive.h"
+#include "bench/BenchImage.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -48,23 +50,8 @@ std::string MakeImage(const fs::path& folder, u64 megabytes) {
     }
   }
   const std::string image = (folder / "bench.iso").string();
-  const std::string command = "genisoimage -quiet -J -o '" + image + "' '" + source.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) std::printf("genisoimage failed: the image is filler only\n");
-  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
-    std::perror("image");
-    std::exit(1);
-  }
-  close(fd);
+  MakeBenchImage(source, image, "-J", megabytes, "genisoimage failed: the image is filler only", "image");
   return image;
-}
-
-void WriteMapfile(const std::string& image, u64 imageBytes, u64 badFirst, u64 badCount) {
-  std::ofstream map(image + ".map");
-  map << "# Mapfile. Created by GNU ddrescue version 1.27\n0x00000000 + 1\n";
-  map << "0x0 0x" << std::hex << badFirst * kSector << " +\n";
-  map << "0x" << badFirst * kSector << " 0x" << badCount * kSector << " -\n";
-  map << "0x" << (badFirst + badCount) * kSector << " 0x" << imageBytes - (badFirst + badCount) * kSector << " +\n";
 }
 
 // Times the chunks that lie in [first, first + count).
@@ -92,13 +79,8 @@ struct PassFigures {
 // Drive 0 over image, its volume opened as the device list does, and one Full Scan
 // pass of the disc object over it.
 PassFigures RunPass(const std::string& image, u64 badFirst, u64 badCount) {
-  setenv("ORVANE_CDROM0", image.c_str(), 1);
-  DeviceRecord record;
-  DeviceRegion region{};
-  region.deviceType = kDeviceTypeOptical;
-  region.sectorCount = fs::file_size(image) / kSector;
-  record.regions.push_back(region);
-  record.sectorCount = region.sectorCount;
+  const testsupport::EmulatedDrive drive(0, image);
+  DeviceRecord record = testsupport::OpticalDriveRecord(fs::file_size(image) / kSector);
   KCdVolume volume;
   PassFigures figures;
   if (volume.Open(&record, 0) != 1) {
@@ -139,7 +121,7 @@ int main(int argc, char** argv) {
 
   Print("clean, first pass", RunPass(image, 0, 0));
   Print("clean, from the page cache", RunPass(image, 0, 0));
-  WriteMapfile(image, fs::file_size(image), badFirst, badCount);
+  testsupport::WriteWholeFile(image + ".map", testsupport::DdrescueMapText(fs::file_size(image), {{badFirst, badCount}}));
   setenv("ORVANE_FAILED_READ_MS", delay, 1);
   char what[96];
   std::snprintf(what, sizeof(what), "%" PRIu64 " bad sectors, %s ms", badCount, delay);

@@ -28,8 +28,10 @@
 
 #include "Kernel/DeepScan/KRawFileSystem.h"
 #include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
-#include "bench/BenchMemoryVolume.h"
+#include "Kernel/support/MemoryVolume.h"
+#include "bench/TimedReads.h"
 
 namespace {
 
@@ -145,20 +147,17 @@ struct PassResult {
 
 // One Deep Scan over the first sectors of the image with the registry's selection.
 PassResult RunOnePass(const std::vector<u8>& image, u64 sectors) {
-  BenchMemoryVolume volume(&image);
+  TimedReads<testsupport::MemoryVolume, Clock> volume(&image);
   KRawFileSystem reader;
-  reader.SetVolume(&volume);
-  ScanStats stats;
+  const std::vector<IFileSystem*> readers{&reader};
   PassResult result;
-  if (reader.Begin_ScanFS() != 0) return result;
-  // The image is in memory: the loop does nothing but scan, so it is timed whole.
+  kernel::BeginSectorPass(&volume, readers);
+  // The image is in memory: the pass is timed whole, less its copying of the chunks.
+  std::vector<u8> chunk(kChunkSectors * kSector);
   const auto t0 = Clock::now();
-  for (u64 first = 0; first < sectors; first += kChunkSectors) {
-    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
-    reader.ScanSectors(&stats, first, image.data() + first * kSector, count);
-  }
-  const Clock::duration scanTime = Clock::now() - t0;
-  reader.End_ScanFS();
+  const ScanStats stats = kernel::RunSectorPass(&volume, readers, sectors, kChunkSectors, chunk.data(), nullptr).stats;
+  const Clock::duration scanTime = Clock::now() - t0 - volume.readTime;
+  kernel::EndSectorPass(readers, nullptr);
   result.seconds = std::chrono::duration<double>(scanTime).count();
   result.hits = stats.counts[kStatDeepScanHits];
   return result;

@@ -8,7 +8,6 @@
 // from genisoimage (a few thousand files in nested folders), extended with sparse
 // filler to the given size (default 700 MiB), and removed afterwards. The readers are
 // those the engine's factory can make in this build; their type ids are printed.
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,9 +23,12 @@
 
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/support/TestImageVolume.h"
+#include "bench/BenchImage.h"
+#include "bench/TimedReads.h"
 
 namespace {
 
@@ -47,15 +49,8 @@ std::string MakeImage(const std::filesystem::path& folder, u64 megabytes) {
     }
   }
   const std::string image = (folder / "bench.iso").string();
-  const std::string command = "genisoimage -quiet -input-charset utf-8 -J -joliet-long -o '" +
-                              image + "' '" + source.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) std::printf("genisoimage failed: the image is filler only\n");
-  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
-    std::perror("image");
-    std::exit(1);
-  }
-  close(fd);
+  MakeBenchImage(source, image, "-input-charset utf-8 -J -joliet-long", megabytes,
+                 "genisoimage failed: the image is filler only", "image");
   return image;
 }
 
@@ -90,7 +85,7 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("disc-bench-" + std::to_string(getpid()));
   const std::string image = made ? MakeImage(folder, megabytes) : argv[1];
 
-  testsupport::TestImageVolume volume(image);
+  TimedReads<testsupport::TestImageVolume, Clock> volume(image);
   if (!volume.IsOpen()) {
     std::perror(image.c_str());
     return 1;
@@ -105,26 +100,20 @@ int main(int argc, char** argv) {
   }
   disc->SetVolume(&volume);
 
+  const std::vector<IFileSystem*> readers{disc};
   const auto t0 = Clock::now();
-  disc->Begin_ScanFS();
+  kernel::BeginSectorPass(&volume, readers);
   std::printf("image %s, %" PRIu64 " MiB; Full Scan readers:", image.c_str(),
               sectors * kSector >> 20);
   for (const auto& entry : disc->GetReaders()) std::printf(" %d", entry.typeId);
   std::printf("\n");
 
-  ScanStats stats;
   std::vector<u8> chunk(kChunkSectors * kSector);
-  Clock::duration readTime{};
   const auto passStart = Clock::now();
-  for (u64 first = 0; first < sectors; first += kChunkSectors) {
-    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
-    const auto r0 = Clock::now();
-    if (volume.ReadSectors(first, chunk.data(), count) != 0) std::memset(chunk.data(), 0, chunk.size());
-    readTime += Clock::now() - r0;
-    disc->ScanSectors(&stats, first, chunk.data(), count);
-  }
+  const ScanStats stats = kernel::RunSectorPass(&volume, readers, sectors, kChunkSectors, chunk.data(), nullptr).stats;
   const auto passEnd = Clock::now();
-  disc->End_ScanFS();
+  const Clock::duration readTime = volume.readTime;
+  kernel::EndSectorPass(readers, nullptr);
   const auto t1 = Clock::now();
   disc->BuildFileList(0);
   const auto t2 = Clock::now();

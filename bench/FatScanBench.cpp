@@ -22,6 +22,7 @@
 #include "Kernel/Fat/KFatFileSystem.h"
 #include "Kernel/Fat/KFatTable.h"
 #include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/support/FakeVolumeBase.h"
 
 namespace {
@@ -107,19 +108,15 @@ void FullScan(const char* title, u64 directories, bool scattered) {
   MadeUpVolume volume(directories, scattered);
   KFatFileSystem reader;
   reader.SetVolume(&volume);
-  ScanStats stats;
+  const std::vector<IFileSystem*> readers{&reader};
   std::vector<u8> chunk(kChunk * kSector);
-  reader.Begin_ScanFS();
+  kernel::BeginSectorPass(&volume, readers);
   auto start = Clock::now();
-  for (u64 s = 0; s < volume.SectorCount(); s += kChunk) {
-    const u32 n = static_cast<u32>(std::min<u64>(kChunk, volume.SectorCount() - s));
-    volume.ReadSectors(s, chunk.data(), n);
-    reader.ScanSectors(&stats, s, chunk.data(), n);
-  }
+  const ScanStats stats = kernel::RunSectorPass(&volume, readers, volume.SectorCount(), kChunk, chunk.data(), nullptr).stats;
   const double sieve = Seconds(start);
   const size_t before = reader.GetCandidates().size();
   start = Clock::now();
-  reader.End_ScanFS();
+  kernel::EndSectorPass(readers, nullptr);
   const double end = Seconds(start);
   start = Clock::now();
   const int listed = reader.BuildFileList(0);

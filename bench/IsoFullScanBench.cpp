@@ -7,8 +7,6 @@
 // temporary folder, with a small ISO9660 image from genisoimage at its start when the
 // tool is there, and removed afterwards. Reading is timed apart from sieving. A second
 // pass sieves 256 MiB of noise held in memory, the sieve's slowest kind of input.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,8 +18,11 @@
 #include <vector>
 
 #include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Iso/IsoFileSystem.h"
-#include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/support/TestImageVolume.h"
+#include "bench/BenchImage.h"
+#include "bench/TimedReads.h"
 
 namespace {
 
@@ -49,15 +50,8 @@ std::string MakeSparseImage(u64 megabytes) {
     std::fputs("benchmark\n", f);
     std::fclose(f);
   }
-  const std::string command = "genisoimage -quiet -J -o '" + image + "' '" + (folder / "src").string() +
-                              "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) std::printf("genisoimage not found: the image is all zeros\n");
-  const int fd = open(image.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(megabytes << 20)) != 0) {
-    std::perror("sparse image");
-    std::exit(1);
-  }
-  close(fd);
+  MakeBenchImage(folder / "src", image, "-J", megabytes, "genisoimage not found: the image is all zeros",
+                 "sparse image");
   return image;
 }
 
@@ -69,30 +63,22 @@ int main(int argc, char** argv) {
   const bool made = argc < 2;
   image = made ? MakeSparseImage(megabytes) : argv[1];
 
-  const int fd = open(image.c_str(), O_RDONLY);
-  struct stat info{};
-  if (fd < 0 || fstat(fd, &info) != 0) {
+  TimedReads<testsupport::TestImageVolume, Clock> volume;
+  if (!volume.OpenImage(image)) {
     std::perror(image.c_str());
     return 1;
   }
-  const u64 sectors = static_cast<u64>(info.st_size) / kSector;
+  const u64 sectors = volume.SectorCount();
 
   KIsoFileSystem reader(1);
-  ScanStats stats;
-  reader.Begin_ScanFS();
+  const std::vector<IFileSystem*> readers{&reader};
+  kernel::BeginSectorPass(&volume, readers);
   std::vector<u8> chunk(kChunkSectors * kSector);
-  Clock::duration readTime{};
-  Clock::duration scanTime{};
-  for (u64 first = 0; first < sectors; first += kChunkSectors) {
-    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, sectors - first));
-    const auto t0 = Clock::now();
-    if (pread(fd, chunk.data(), size_t{count} * kSector, static_cast<off_t>(first * kSector)) < 0) break;
-    const auto t1 = Clock::now();
-    reader.ScanSectors(&stats, first, chunk.data(), count);
-    scanTime += Clock::now() - t1;
-    readTime += t1 - t0;
-  }
-  close(fd);
+  const auto passStart = Clock::now();
+  const ScanStats stats = kernel::RunSectorPass(&volume, readers, sectors, kChunkSectors, chunk.data(), nullptr).stats;
+  const Clock::duration passTime = Clock::now() - passStart;
+  const Clock::duration readTime = volume.readTime;
+  const Clock::duration scanTime = passTime - readTime;
   std::printf("image %s, %" PRIu64 " MiB\n", image.c_str(), sectors * kSector >> 20);
   Report("ScanSectors (sieve only)", sectors, Seconds(scanTime), reader.GetDirectoryHits().size(),
          stats.counts[kStatIsoRecords]);

@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/support/TestImageVolume.h"
+#include "bench/TimedReads.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ struct Figures {
 
 Figures Measure(const fs::path& image) {
   Figures figures;
-  testsupport::TestImageVolume volume(image.string());
+  TimedReads<testsupport::TestImageVolume, Clock> volume(image.string());
   {
     KUdfFileSystem reader;
     reader.SetVolume(&volume);
@@ -65,21 +67,18 @@ Figures Measure(const fs::path& image) {
   {
     KUdfFileSystem reader;
     reader.SetVolume(&volume);
-    ScanStats stats;
+    const std::vector<IFileSystem*> readers{&reader};
     std::vector<u8> chunk(512 * 2048);
-    double sieve = 0;
-    reader.Begin_ScanFS();
-    for (u64 first = 0; first < volume.SectorCount(); first += 512) {
-      const u32 count = static_cast<u32>(std::min<u64>(512, volume.SectorCount() - first));
-      volume.ReadSectors(first, chunk.data(), count);
-      const auto start = Clock::now();
-      reader.ScanSectors(&stats, first, chunk.data(), count);
-      sieve += Milliseconds(start, Clock::now());
-    }
+    kernel::BeginSectorPass(&volume, readers);
+    const auto readBefore = volume.readTime;
+    const auto passStart = Clock::now();
+    kernel::RunSectorPass(&volume, readers, volume.SectorCount(), 512, chunk.data(), nullptr);
+    const auto passEnd = Clock::now();
     const auto start = Clock::now();
-    reader.End_ScanFS();
+    kernel::EndSectorPass(readers, nullptr);
     figures.rebuild = Milliseconds(start, Clock::now());
-    figures.sieve = sieve;
+    const auto reads = volume.readTime - readBefore;
+    figures.sieve = std::chrono::duration<double, std::milli>(passEnd - passStart - reads).count();
   }
   return figures;
 }

@@ -9,15 +9,17 @@
 #include "FakeRawFileType.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
-#include "Kernel/Fakes/SpyProgress.h"
 #include "Kernel/Stream/IFileStream.h"
-#include "MemoryVolume.h"
+#include "Kernel/support/MemoryVolume.h"
+#include "Kernel/support/SpyProgress.h"
 #include "RawScanPass.h"
 #include "RawTypeRegistration.h"
 #include "support/TestSupport.h"
 
 namespace deepscantest {
 namespace {
+
+using testsupport::MemoryVolume;
 
 std::vector<u8> ReadStream(IFileStream* stream) {
   u64 size = 0;
@@ -115,7 +117,7 @@ TEST_F(RawFileSystemRecover, NeverOverwritesAndRefusesWhatIsNoFile) {
 TEST_F(RawFileSystemRecover, ACancelStopsTheWriteAndLeavesThePartialFile) {
   FileNode* node = Hit("Recoverd_zip_file(1).zip");
   ASSERT_NE(node, nullptr);
-  fakes::SpyProgress progress;
+  testsupport::SpyProgress progress;
 
   progress.cancelAtCall = 2;  // after the first chunk of 16 sectors
   m_pReader->SetProgress(&progress);

@@ -10,15 +10,18 @@
 #include "FakeRawFileType.h"
 #include "Kernel/Base/Result.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
-#include "Kernel/Fakes/LoggingVolume.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
-#include "MemoryVolume.h"
+#include "Kernel/support/LoggingVolume.h"
+#include "Kernel/support/MemoryVolume.h"
 #include "RawScanPass.h"
 #include "RawTypeRegistration.h"
 #include "support/TestSupport.h"
 
 namespace deepscantest {
 namespace {
+
+using testsupport::MemoryVolume;
 
 constexpr i64 kCameraMin = 0xA00000;
 constexpr i64 kCameraMax = 0x2000000;
@@ -88,9 +91,7 @@ TEST(RawFileSystemScan, TypesThatFindNothingLeaveTheirEmptyFolders) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(table.GetAt(i)->owner, &reader);
 
   std::vector<u8> chunk(kChunkSectors * 2048);
-  for (u64 first = 0; first < 40; first += kChunkSectors) {
-    reader.ScanSectors(nullptr, first, chunk.data(), kChunkSectors);
-  }
+  kernel::RunSectorPass(&volume, {&reader}, volume.SectorCount(), kChunkSectors, chunk.data(), nullptr);
   ASSERT_EQ(reader.End_ScanFS(), 0);
 
   EXPECT_STREQ(table.GetAt(2)->name, "Alpha File(0)");
@@ -155,7 +156,7 @@ TEST(RawFileSystemScan, HandsEveryChunkToTheSelectedTypesInRegistryOrder) {
 TEST(RawFileSystemScan, NoBlockWithoutDataAndNoZeroSectorSize) {
   FakeRawFileType alpha("alp", "Alpha File");
   RawTypeRegistration registration({&alpha});
-  fakes::LoggingVolume volume(64);
+  testsupport::LoggingVolume volume(64);
   volume.geometryResult = kernel::kResultNotReady;
   KRawFileSystem reader;
   reader.SetVolume(&volume);
@@ -413,7 +414,7 @@ TEST(RawFileSystemScan, SizesOpenFilesFromTheNextFileOrTheEndOfTheMedium) {
     chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
 
     RawTypeRegistration registration({&camera, &open, &refuses, &other});
-    fakes::LoggingVolume volume(c.totalSectors);
+    testsupport::LoggingVolume volume(c.totalSectors);
     KRawFileSystem reader;
     reader.SetVolume(&volume);
     ASSERT_EQ(reader.Begin_ScanFS(), 0);

@@ -8,7 +8,7 @@
 
 #include "FakeRawFileType.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
-#include "MemoryVolume.h"
+#include "Kernel/support/MemoryVolume.h"
 #include "RawScanPass.h"
 #include "RawTypeRegistration.h"
 #include "support/MemoryDataStream.h"
@@ -18,6 +18,7 @@ namespace deepscantest {
 namespace {
 
 using testsupport::MemoryDataStream;
+using testsupport::MemoryVolume;
 
 constexpr size_t kHeaderSize = KRawFileSystem::kStateHeaderSize;
 static_assert(kHeaderSize == 177);

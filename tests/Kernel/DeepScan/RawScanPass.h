@@ -1,36 +1,30 @@
 // Drives a Deep Scan reader as the scanning dialog and the disc object do.
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Kernel/DeepScan/KRawFileSystem.h"
 #include "Kernel/FileSystem/ScanStats.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace deepscantest {
 
 constexpr u32 kChunkSectors = 16;
 
-// Begin_ScanFS, every chunk of the medium read and scanned (all of them, or the first
-// chunksToScan when the pass is stopped early), End_ScanFS.
+// The engine's sector pass in chunks of 16 sectors: every chunk of the medium, or the
+// first chunksToScan when the pass is stopped early.
 inline ScanStats RunPass(KRawFileSystem& reader, IVolumeIO& volume, int chunksToScan = -1) {
-  ScanStats stats;
-  VolumeGeometry geometry{};
-  volume.GetGeometry(&geometry);
-  reader.SetVolume(&volume);
-  reader.Begin_ScanFS();
-  std::vector<u8> buffer(kChunkSectors * 2048);
-  int chunks = 0;
-  for (u64 first = 0; first < geometry.totalSectors; first += kChunkSectors) {
-    if (chunksToScan >= 0 && chunks++ == chunksToScan) break;
-    const u32 count = static_cast<u32>(std::min<u64>(kChunkSectors, geometry.totalSectors - first));
-    if (volume.ReadSectors(first, buffer.data(), count) != 0) continue;
-    reader.ScanSectors(&stats, first, buffer.data(), count);
-  }
-  reader.End_ScanFS();
-  return stats;
+  class StopAfter final : public kernel::ISectorPassHooks {
+   public:
+    explicit StopAfter(int chunks) : m_nLeft(chunks) {}
+    bool IsStopRequested() override { return m_nLeft >= 0 && m_nLeft-- == 0; }
+
+   private:
+    int m_nLeft;
+  } stop(chunksToScan);
+  return kernel::ScanWholeMedium(&volume, {&reader}, &stop, kChunkSectors).stats;
 }
 
 // Scans only the chunk holding sector, with zeros for data: enough for recognisers that

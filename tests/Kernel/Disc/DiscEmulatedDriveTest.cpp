@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -20,9 +19,11 @@
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/FileSystem/SafeFileName.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/EmulatedDrive.h"
 #include "support/MemoryDataStream.h"
 #include "support/TestSupport.h"
 
@@ -127,13 +128,7 @@ class DiscEmulatedDriveTest : public ::testing::Test {
   // The volume over drive 0, as the device list opens it, named "D:".
   void OpenVolume() {
     disc.emplace(scratch / "disc.cue");
-    DeviceRecord record;
-    DeviceRegion region{};
-    region.deviceType = kDeviceTypeOptical;
-    region.deviceNumber = 0;
-    region.sectorCount = binFrames;
-    record.regions.push_back(region);
-    record.sectorCount = binFrames;
+    DeviceRecord record = testsupport::OpticalDriveRecord(binFrames);
     record.drive = "D:";
     ASSERT_EQ(volume.Open(&record, 0), 1);
   }
@@ -146,20 +141,9 @@ class DiscEmulatedDriveTest : public ::testing::Test {
   // The Full Scan pass of the scanning dialog: chunks of 16 sectors to the end of the
   // medium, then the end of the scan, the listing and the tree.
   void FullScan(KCdDiscFileSystem* d, KFileTree* tree) {
-    VolumeGeometry geometry{};
-    ASSERT_EQ(volume.GetGeometry(&geometry), 0);
-    const u64 sectors = geometry.totalSectors;
-    ASSERT_GT(sectors, 0u);
-    ASSERT_EQ(d->Begin_ScanFS(), 0);
-    ScanStats stats;
-    Bytes chunk(16 * 2048);
-    for (u64 first = 0; first < sectors; first += 16) {
-      const u32 count = static_cast<u32>(std::min<u64>(16, sectors - first));
-      if (volume.ReadSectors(first, chunk.data(), count) != 0) std::fill(chunk.begin(), chunk.end(), 0);
-      ASSERT_EQ(d->ScanSectors(&stats, first, chunk.data(), count), 0);
-    }
-    ASSERT_EQ(d->End_ScanFS(), 0);
-    EXPECT_GT(stats.counts[kStatIsoRecords], 0u);
+    const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&volume, {d}, nullptr, 16);
+    ASSERT_GT(outcome.chunksScanned, 0u);
+    EXPECT_GT(outcome.stats.counts[kStatIsoRecords], 0u);
     ASSERT_EQ(d->BuildFileList(0), 0);
     ASSERT_EQ(d->BuildTree(tree), 0);
   }
@@ -385,14 +369,8 @@ TEST_F(DiscEmulatedDriveTest, FullScanPastAnUnreadableDirectoryRecoversTheRest) 
   ASSERT_GT(deepSector, 16u);
 
   // A ddrescue mapfile beside the .bin: that one sector was never read.
-  const u64 binBytes = binFrames * kRaw;
-  const u64 bad = deepSector * kRaw;
-  char map[512];
-  std::snprintf(map, sizeof map,
-                "# Mapfile\n0x00000000 +\n0x00000000 0x%08" PRIX64 " +\n0x%08" PRIX64 " 0x%08X -\n0x%08" PRIX64
-                " 0x%08" PRIX64 " +\n",
-                bad, bad, kRaw, bad + kRaw, binBytes - bad - kRaw);
-  testsupport::WriteWholeFile(scratch / "disc.bin.map", std::string(map));
+  testsupport::WriteWholeFile(scratch / "disc.bin.map",
+                              testsupport::DdrescueMapText(binFrames * kRaw, {{deepSector, 1}}, kRaw));
   OpenVolume();
   Bytes sector(2048, 0x55);
   ASSERT_EQ(volume.ReadSectors(deepSector, sector.data(), 1), 0);

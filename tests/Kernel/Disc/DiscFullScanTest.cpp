@@ -4,8 +4,9 @@
 
 #include "Kernel/Base/Result.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Disc/DiscFakes.h"
-#include "Kernel/Fakes/SpyProgress.h"
+#include "Kernel/support/SpyProgress.h"
 
 namespace {
 
@@ -24,11 +25,9 @@ class DiscFullScanTest : public DiscTest {
   // The sector pass as the scanning dialog runs it: chunks of 16 sectors.
   void RunPass(u64 sectors, ScanStats* stats) {
     std::vector<u8> chunk(16 * 2048);
-    for (u64 first = 0; first < sectors; first += 16) {
-      const u32 count = static_cast<u32>(std::min<u64>(16, sectors - first));
-      ASSERT_EQ(volume.ReadSectors(first, chunk.data(), count), 0);
-      ASSERT_EQ(disc->ScanSectors(stats, first, chunk.data(), count), 0);
-    }
+    const kernel::SectorPassOutcome outcome = kernel::RunSectorPass(&volume, {disc}, sectors, 16, chunk.data(), nullptr);
+    EXPECT_EQ(outcome.chunksSkipped, 0u);
+    *stats = outcome.stats;
   }
   static std::vector<int> Types(const KCdDiscFileSystem& d) {
     std::vector<int> types;
@@ -87,7 +86,7 @@ TEST_F(DiscFullScanTest, ChunksGoToEveryReaderInOrder) {
   for (int type : {7, 2, 6, 4}) EXPECT_EQ(stats.counts[type], 3u) << type;
 
   Log().clear();
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   spy.cancelAtCall = 1;
   disc->SetProgress(&spy);
   ASSERT_EQ(disc->End_ScanFS(), 0);
@@ -110,7 +109,7 @@ TEST_F(DiscFullScanTest, ReadersThatFoundSomethingHangUnderTheRoot) {
   ASSERT_EQ(disc->End_ScanFS(), 0);
 
   Log().clear();
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   disc->SetProgress(&spy);
   ASSERT_EQ(disc->BuildFileList(0), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"7 BuildFileList 0", "2 BuildFileList 0",

@@ -8,7 +8,7 @@
 #include "Kernel/Base/Result.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/Disc/DiscFakes.h"
-#include "Kernel/Fakes/SpyProgress.h"
+#include "Kernel/support/SpyProgress.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST_F(DiscQuickScanTest, EachDataTrackCarriesItsOwnReaders) {
 TEST_F(DiscQuickScanTest, ReadersReportThroughTheRelayAndNeverSeeACancel) {
   MixedDisc();
   AcceptEverywhere({3});
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   spy.cancelAtCall = 1;  // the caller's window asks to stop at every chance
   disc->SetProgress(&spy);
   ASSERT_EQ(disc->BuildFileList(-1), 0);

@@ -10,8 +10,8 @@
 #include "Kernel/Base/Result.h"
 #include "Kernel/Disc/DiscFakes.h"
 #include "Kernel/Disc/WavHeader.h"
-#include "Kernel/Fakes/SpyProgress.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
+#include "Kernel/support/SpyProgress.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST_F(DiscWavWriterTest, HeaderAnnouncesThePcmThatFollows) {
 
 TEST_F(DiscWavWriterTest, TrackOf17SectorsIsReadAs16And1) {
   std::string path = (dir / "AudioTrack02.cda").string();
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   disc->SetProgress(&spy);
   ASSERT_EQ(disc->RecoverFile(Record("AudioTrack02.cda"), &path), 0);
 
@@ -173,7 +173,7 @@ TEST_F(DiscWavWriterTest, AnExistingFileIsNeverReplaced) {
 }
 
 TEST_F(DiscWavWriterTest, CancelLeavesThePartialFile) {
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   spy.cancelAtCall = 2;  // after the first chunk
   disc->SetProgress(&spy);
   std::string path = (dir / "cancelled").string();
@@ -220,7 +220,7 @@ TEST_F(DiscWavWriterTest, AFailedWriteIsReportedNotSuccess) {
   // In the header, in the first chunk, in the last chunk.
   const rlim_t limits[] = {30, 46 + 5000, 46 + 16 * 2352 + 100};
   for (rlim_t limit : limits) {
-    fakes::SpyProgress spy;
+    testsupport::SpyProgress spy;
     disc->SetProgress(&spy);
     std::string path = (dir / ("full" + std::to_string(limit))).string();
     int result = 0;

@@ -3,39 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Kernel/Engine/EngineObjects.h"
-#include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/DeviceManager/DeviceManager.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/EmulatedDrive.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::EmulatedDrive;
 using testsupport::ReadWholeFile;
 using testsupport::ScratchDir;
 
 constexpr size_t kSector = 2048;
-
-// ORVANE_CDROMn names the image (empty: no disc) for the life of the object.
-class EmulatedDrive {
- public:
-  EmulatedDrive(int number, const std::string& image) : m_variable("ORVANE_CDROM" + std::to_string(number)) {
-    setenv(m_variable.c_str(), image.c_str(), 1);
-  }
-  ~EmulatedDrive() {
-    EngineObjects::DeviceList().Clear();
-    unsetenv(m_variable.c_str());
-  }
-
- private:
-  std::string m_variable;
-};
 
 // Writes a few files of different sizes and makes an ISO9660/Joliet image of them.
 fs::path MakeIso(const ScratchDir& scratch, std::vector<std::vector<uint8_t>>* contents) {
@@ -52,17 +36,6 @@ fs::path MakeIso(const ScratchDir& scratch, std::vector<std::vector<uint8_t>>* c
                         source.string() + "' >/dev/null 2>&1";
   if (testsupport::RunCommand(command) != 0) return {};
   return iso;
-}
-
-DeviceRecord RecordForDrive0(u64 sectors) {
-  DeviceRecord record;
-  DeviceRegion region{};
-  region.deviceType = kDeviceTypeOptical;
-  region.deviceNumber = 0;
-  region.sectorCount = sectors;
-  record.regions.push_back(region);
-  record.sectorCount = sectors;
-  return record;
 }
 
 bool ContainsAtSectorStart(const std::vector<uint8_t>& disc, const std::vector<uint8_t>& file) {
@@ -84,7 +57,7 @@ TEST(EmulatedDrive, AnIsoReadsBackByteForByteThroughTheVolume) {
 
   EmulatedDrive drive(0, iso);
   KCdVolume volume;
-  DeviceRecord record = RecordForDrive0(sectors);
+  DeviceRecord record = testsupport::OpticalDriveRecord(sectors);
   ASSERT_EQ(volume.Open(&record, 0), 1);
 
   VolumeGeometry geometry{};
@@ -122,15 +95,11 @@ TEST(EmulatedDrive, UnreadableSectorsOfAMapfileReadAsZerosAndNothingElse) {
   ASSERT_GE(sectors, 64u);
 
   // GNU ddrescue mapfile: sectors 40 and 41 are bad, everything else was read.
-  char map[256];
-  std::snprintf(map, sizeof map,
-                "# Mapfile\n0x00000000 +\n0x00000000 0x%08zX +\n0x%08zX 0x%08zX -\n0x%08zX 0x%08zX +\n",
-                40 * kSector, 40 * kSector, 2 * kSector, 42 * kSector, image.size() - 42 * kSector);
-  testsupport::WriteWholeFile(fs::path(iso.string() + ".map"), std::string(map));
+  testsupport::WriteWholeFile(fs::path(iso.string() + ".map"), testsupport::DdrescueMapText(image.size(), {{40, 2}}));
 
   EmulatedDrive drive(0, iso);
   KCdVolume volume;
-  DeviceRecord record = RecordForDrive0(sectors);
+  DeviceRecord record = testsupport::OpticalDriveRecord(sectors);
   ASSERT_EQ(volume.Open(&record, 0), 1);
 
   std::vector<uint8_t> readBack(32 * kSector, 0x55);
@@ -239,7 +208,7 @@ TEST(EmulatedDrive, AMixedModeDiscShowsItsTracksAndRawSectors) {
 
   EmulatedDrive drive(0, (scratch / "disc.cue").string());
   KCdVolume volume;
-  DeviceRecord record = RecordForDrive0(frames);
+  DeviceRecord record = testsupport::OpticalDriveRecord(frames);
   ASSERT_EQ(volume.Open(&record, 0), 1);
   ASSERT_EQ(volume.GetTrackCount(), 3);
   i64 total = 0;

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "Kernel/Fakes/SpyProgress.h"
 #include "Kernel/Fat/FatTestSupport.h"
 #include "Kernel/FileSystem/SafeFileName.h"
 #include "Kernel/Stream/KExtentFileStream.h"
+#include "Kernel/support/SpyProgress.h"
 #include "support/TestSupport.h"
 
 using namespace fat;
@@ -244,7 +244,7 @@ TEST_F(FatQuickListTest, TheFilterKeepsOnlyTheNamesItAccepts) {
 }
 
 TEST_F(FatQuickListTest, ACancelKeepsWhatWasListed) {
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   spy.cancelAtCall = 1;
   fs.SetProgress(&spy);
   ASSERT_EQ(fs.BuildFileList(1), 0);
@@ -289,24 +289,40 @@ TEST_F(FatQuickListTest, ACopyOneWithALoopAndCrossLinksGivesWayToCopyTwo) {
 
 // ---- Full Scan candidates rebuilt from directory sectors ----
 
-TEST(FatCandidateList, DirectorySectorsNoChainReachedBecomeRootFolders) {
-  TestImageVolume volume(3000);
-  const u64 data = 40;
-  const auto at = [&](u32 cluster) { return data + cluster - 2; };
-  volume.WriteBytes(at(5), 0, Join(Cat({DotEntries(5, 0), {File("IN5     TXT", 6, 10)}})));
-  // The trimmed file system ends behind the highest cluster its "." directories'
-  // entries reach, here cluster 40.
-  volume.WriteBytes(at(8), 0, Join(Cat({DotEntries(8, 0), {File("IN8     TXT", 39, 10)}})));
-  volume.WriteBytes(at(20), 0, Join({File("A20     TXT", 30, 10), File("B20     TXT", 31, 10),
-                                     File("C20     TXT", 32, 10)}));
-  volume.WriteBytes(at(22), 0, Join({File("A22     TXT", 33, 10), File("B22     TXT", 34, 10),
-                                     File("C22     TXT", 35, 10)}));
+namespace {
+
+// A trimmed FAT32 file system's directories, its data area at sector kLooseData, after
+// a Full Scan: "." directories in clusters 5 and 8, and directory sectors no chain
+// reaches in clusters 20 and 22. The file system ends behind the highest cluster its
+// "." directories' entries reach, here cluster 40.
+constexpr u64 kLooseData = 40;
+u64 LooseAt(u32 cluster) { return kLooseData + cluster - 2; }
+
+struct LooseDirectoriesScanned {
+  LooseDirectoriesScanned() {
+    volume.WriteBytes(LooseAt(5), 0, Join(Cat({DotEntries(5, 0), {File("IN5     TXT", 6, 10)}})));
+    volume.WriteBytes(LooseAt(8), 0, Join(Cat({DotEntries(8, 0), {File("IN8     TXT", 39, 10)}})));
+    volume.WriteBytes(LooseAt(20), 0, Join({File("A20     TXT", 30, 10), File("B20     TXT", 31, 10),
+                                            File("C20     TXT", 32, 10)}));
+    volume.WriteBytes(LooseAt(22), 0, Join({File("A22     TXT", 33, 10), File("B22     TXT", 34, 10),
+                                            File("C22     TXT", 35, 10)}));
+    fs.SetVolume(&volume);
+    RunFullScan(&fs, &volume, &stats);
+  }
+
+  TestImageVolume volume{3000};
   KFatFileSystem fs;
-  fs.SetVolume(&volume);
   ScanStats stats;
-  RunFullScan(&fs, &volume, &stats);
+};
+
+}  // namespace
+
+TEST(FatCandidateList, DirectorySectorsNoChainReachedBecomeRootFolders) {
+  LooseDirectoriesScanned loose;
+  KFatFileSystem& fs = loose.fs;
+  const ScanStats& stats = loose.stats;
   ASSERT_EQ(fs.GetCandidates().size(), 1u);
-  EXPECT_EQ(fs.GetCandidates()[0].dataStart, data);
+  EXPECT_EQ(fs.GetCandidates()[0].dataStart, kLooseData);
   EXPECT_EQ(fs.GetCandidates()[0].sectorsPerCluster, 1);
   EXPECT_EQ(fs.GetCandidates()[0].type, 11u);
   EXPECT_EQ(fs.GetCandidates()[0].totalSectors, 40u);
@@ -391,7 +407,7 @@ TEST(FatCandidateList, ACancelKeepsTheNodesMadeSoFar) {
   fs.SetVolume(&volume);
   ScanStats stats;
   RunFullScan(&fs, &volume, &stats);
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   spy.cancelAtCall = 1;
   fs.SetProgress(&spy);
   ASSERT_EQ(fs.BuildFileList(0), 0);
@@ -401,23 +417,12 @@ TEST(FatCandidateList, ACancelKeepsTheNodesMadeSoFar) {
 }
 
 TEST(FatCandidateList, AnUnreadableDirectoryIsPassedOverAndTheNextListed) {
-  TestImageVolume volume(3000);
-  const u64 data = 40;
-  const auto at = [&](u32 cluster) { return data + cluster - 2; };
-  volume.WriteBytes(at(5), 0, Join(Cat({DotEntries(5, 0), {File("IN5     TXT", 6, 10)}})));
-  volume.WriteBytes(at(8), 0, Join(Cat({DotEntries(8, 0), {File("IN8     TXT", 39, 10)}})));
-  volume.WriteBytes(at(20), 0, Join({File("A20     TXT", 30, 10), File("B20     TXT", 31, 10),
-                                     File("C20     TXT", 32, 10)}));
-  volume.WriteBytes(at(22), 0, Join({File("A22     TXT", 33, 10), File("B22     TXT", 34, 10),
-                                     File("C22     TXT", 35, 10)}));
-  KFatFileSystem fs;
-  fs.SetVolume(&volume);
-  ScanStats stats;
-  RunFullScan(&fs, &volume, &stats);
+  LooseDirectoriesScanned loose;
+  KFatFileSystem& fs = loose.fs;
   ASSERT_EQ(fs.GetCandidates().size(), 1u);
 
   // The first directory no chain reached fails to read while listing.
-  volume.unreadable.insert(at(20));
+  loose.volume.unreadable.insert(LooseAt(20));
   ASSERT_EQ(fs.BuildFileList(0), 0);
   EXPECT_TRUE(NodesNamed(&fs, "A20.TXT").empty());
   for (const char* name : {"A22.TXT", "B22.TXT", "C22.TXT", "IN5.TXT", "IN8.TXT"}) {

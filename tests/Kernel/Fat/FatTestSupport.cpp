@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/TreeWalk.h"
 #include "support/TestSupport.h"
 
@@ -133,27 +135,27 @@ void HandFat32::WriteEntries(u32 cluster, const std::vector<Bytes>& entries) {
 }
 
 void RunFullScan(KFatFileSystem* fs, TestImageVolume* volume, ScanStats* stats, bool everySector) {
-  constexpr u64 kChunk = 16;
-  fs->Begin_ScanFS();
-  std::vector<std::pair<u64, u64>> ranges;
-  if (everySector) {
-    ranges.emplace_back(0, volume->SectorCount());
-  } else {
-    for (auto [first, end] : volume->DataRanges()) {
-      ranges.emplace_back(first / kChunk * kChunk, std::min(volume->SectorCount(), (end + kChunk - 1) / kChunk * kChunk));
+  constexpr u32 kChunk = 16;
+  const std::vector<IFileSystem*> readers{fs};
+  // A chunk the volume cannot read is skipped by the pass: chunks that hold only zeros
+  // are made unreadable for the pass alone.
+  const std::set<u64> unreadable = volume->unreadable;
+  if (!everySector) {
+    const auto ranges = volume->DataRanges();
+    for (u64 first = 0; first < volume->SectorCount(); first += kChunk) {
+      const u64 end = std::min<u64>(first + kChunk, volume->SectorCount());
+      const bool holdsData = std::any_of(ranges.begin(), ranges.end(),
+                                         [&](const auto& range) { return range.first < end && first < range.second; });
+      if (!holdsData) volume->unreadable.insert(first);
     }
   }
+  kernel::BeginSectorPass(volume, readers);
   Bytes chunk(kChunk * TestImageVolume::kSectorBytes);
-  u64 done = 0;  // chunks are fed once, in medium order
-  for (auto [first, end] : ranges) {
-    for (u64 s = std::max(first, done); s < end; s += kChunk) {
-      const u32 n = static_cast<u32>(std::min<u64>(kChunk, end - s));
-      if (volume->ReadSectors(s, chunk.data(), n) != 0) continue;
-      fs->ScanSectors(stats, s, chunk.data(), n);
-      done = s + n;
-    }
-  }
-  fs->End_ScanFS();
+  const kernel::SectorPassOutcome outcome =
+      kernel::RunSectorPass(volume, readers, volume->SectorCount(), kChunk, chunk.data(), nullptr);
+  volume->unreadable = unreadable;
+  kernel::EndSectorPass(readers, nullptr);
+  *stats = outcome.stats;
 }
 
 std::map<std::string, FileNode*> TreePaths(KFileTree* tree) {

@@ -70,8 +70,8 @@ class HandFat32 {
   TestImageVolume* m_pVolume;
 };
 
-// Begin, every chunk of 16 sectors that may hold data (or every chunk of the volume),
-// End. Sectors of zeros match nothing, so both passes give the same result.
+// The engine's sector pass in chunks of 16 sectors over every chunk that may hold data
+// (or every chunk of the volume); stats get the pass's counts. Sectors of zeros match nothing, so both passes give the same result.
 void RunFullScan(KFatFileSystem* fs, TestImageVolume* volume, ScanStats* stats, bool everySector = false);
 
 // Every node of the tree below its root by path ("/Folder/file"), folders included.

@@ -16,16 +16,16 @@
 #include "Kernel/FileSystem/KFileSystemBase.h"
 #include "Kernel/Stream/KExtentFileStream.h"
 #include "Kernel/Stream/KMemoryFileStream.h"
-#include "Kernel/Fakes/FakeFileSystem.h"
-#include "Kernel/Fakes/LoggingVolume.h"
-#include "Kernel/Fakes/SpyProgress.h"
+#include "Kernel/support/FakeFileSystem.h"
+#include "Kernel/support/LoggingVolume.h"
+#include "Kernel/support/SpyProgress.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using fakes::FakeFileSystem;
-using fakes::LoggingVolume;
-using fakes::SpyProgress;
+using testsupport::FakeFileSystem;
+using testsupport::LoggingVolume;
+using testsupport::SpyProgress;
 using Request = LoggingVolume::Request;
 using testsupport::ReadWholeFile;
 using testsupport::ScratchDir;

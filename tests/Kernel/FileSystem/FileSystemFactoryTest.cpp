@@ -7,12 +7,12 @@
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"
-#include "Kernel/Fakes/FakeFileSystem.h"
-#include "Kernel/Fakes/LoggingVolume.h"
+#include "Kernel/support/FakeFileSystem.h"
+#include "Kernel/support/LoggingVolume.h"
 
 namespace {
 
-using fakes::FakeFileSystem;
+using testsupport::FakeFileSystem;
 
 // Tags: the type id times 10; the second ISO row 55.
 IFileSystem* MakeFat() { return new FakeFileSystem(20); }
@@ -182,8 +182,8 @@ const DeviceRecord* g_record = nullptr;
 const DeviceRecord* LookupRecord(int index) { return index == 0 ? g_record : nullptr; }
 
 TEST_F(FileSystemFactoryTest, CreateForDeviceFollowsThePartitionTypeOfTheVolumesRecord) {
-  fakes::LoggingVolume volume(100);
-  fakes::LoggingVolume other(100);
+  testsupport::LoggingVolume volume(100);
+  testsupport::LoggingVolume other(100);
   DeviceRecord record;
   record.volume = &volume;
   g_record = &record;

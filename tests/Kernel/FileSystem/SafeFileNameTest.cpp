@@ -5,8 +5,8 @@
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SafeFileName.h"
-#include "Kernel/Fakes/FakeFileSystem.h"
-#include "Kernel/Fakes/LoggingVolume.h"
+#include "Kernel/support/FakeFileSystem.h"
+#include "Kernel/support/LoggingVolume.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -40,8 +40,8 @@ TEST(SafeFileName, AFoundFileNamedToEscapeLandsInsideTheDestination) {
   testsupport::ScratchDir dir;
   const auto inside = dir / "dest";
   std::filesystem::create_directory(inside);
-  fakes::LoggingVolume volume(100);
-  fakes::FakeFileSystem reader(0);
+  testsupport::LoggingVolume volume(100);
+  testsupport::FakeFileSystem reader(0);
   reader.SetVolume(&volume);
   FileNode node{};
   node.name = const_cast<char*>("../escaped");

@@ -10,6 +10,7 @@
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/support/FakeVolumeBase.h"
+#include "Kernel/support/IdleReader.h"
 
 namespace {
 
@@ -35,16 +36,13 @@ class NumberedVolume final : public testsupport::FakeVolumeBase {
   int m_nDeviceType;
 };
 
-class RecordingReader : public IFileSystem {
+class RecordingReader : public testsupport::IdleReader {
  public:
   std::vector<std::string> events;
-  int Load(IDataStream*) override { return 1; }
-  int Save(IDataStream*) override { return 1; }
   void SetVolume(IVolumeIO* volume) override {
-    m_pVolume = volume;
+    IdleReader::SetVolume(volume);
     events.push_back("volume");
   }
-  IVolumeIO* GetVolume() override { return m_pVolume; }
   int Begin_ScanFS() override {
     events.push_back("begin");
     return 0;
@@ -60,17 +58,6 @@ class RecordingReader : public IFileSystem {
     events.push_back("end");
     return 0;
   }
-  int GetFsCount(int* count) override {
-    *count = 0;
-    return 1;
-  }
-  int BuildFileList(int) override { return 0; }
-  int BuildTree(KFileTree*) override { return 87; }
-  int RecoverFile(FileNode*, std::string*) override { return 87; }
-  IFileStream* OpenFile(FileNode*) override { return nullptr; }
-
- private:
-  IVolumeIO* m_pVolume = nullptr;
 };
 
 TEST(SectorPass, ReadsTheMediumInChunksAndSkipsWhatCannotBeRead) {

@@ -15,11 +15,12 @@
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/FileSystem/SafeFileName.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "Kernel/Iso/IsoRegister.h"
 #include "Kernel/Iso/IsoTestImages.h"
-#include "Kernel/Fakes/SpyProgress.h"
+#include "Kernel/support/SpyProgress.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "support/MemoryDataStream.h"
 #include "support/TestSupport.h"
@@ -70,14 +71,9 @@ FileMap WithoutEmptyFiles(FileMap files) {
 
 // Runs a Full Scan as the scanning dialog does: chunks of 16 sectors.
 void FullScan(IFileSystem* reader, TestImageVolume& volume, ScanStats* stats) {
-  ASSERT_EQ(reader->Begin_ScanFS(), 0);
-  std::vector<u8> chunk(16 * 2048);
-  for (u64 first = 0; first < volume.SectorCount(); first += 16) {
-    const u32 count = static_cast<u32>(std::min<u64>(16, volume.SectorCount() - first));
-    volume.ReadSectors(first, chunk.data(), count);
-    ASSERT_EQ(reader->ScanSectors(stats, first, chunk.data(), count), 0);
-  }
-  ASSERT_EQ(reader->End_ScanFS(), 0);
+  const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&volume, {reader}, nullptr, 16);
+  EXPECT_EQ(outcome.chunksSkipped, 0u);
+  if (stats) *stats = outcome.stats;
 }
 
 class IsoFileSystemTest : public ::testing::Test {
@@ -169,7 +165,7 @@ TEST_F(IsoFileSystemTest, QuickScanListsTheTrackAndRecoversEveryFile) {
   const FileMap source = MakeImageOf("rockridge", TreeNames::kLong);
 
   IFileSystem* joliet = Reader(kFileSystemJoliet);
-  fakes::SpyProgress spy;
+  testsupport::SpyProgress spy;
   joliet->SetProgress(&spy);
   ASSERT_EQ(joliet->BuildFileList(1), 0);
   joliet->SetProgress(nullptr);

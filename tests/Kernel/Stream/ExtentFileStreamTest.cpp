@@ -5,11 +5,11 @@
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/Stream/KExtentFileStream.h"
-#include "Kernel/Fakes/LoggingVolume.h"
+#include "Kernel/support/LoggingVolume.h"
 
 namespace {
 
-using fakes::LoggingVolume;
+using testsupport::LoggingVolume;
 using Request = LoggingVolume::Request;
 
 FileNode MakeNode(const char* name, i64 size) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/Udf/UdfFullScanRecords.h"
@@ -29,7 +30,7 @@ struct Scan {
     reader.BuildTree(&tree);
   }
   void Full(u32 chunk = 16) {
-    udftest::RunFullScan(&reader, &volume, chunk);
+    kernel::ScanWholeMedium(&volume, {&reader}, nullptr, chunk);
     reader.BuildFileList(0);
     reader.BuildTree(&tree);
   }
@@ -336,16 +337,13 @@ TEST(UdfFullScan, CountsEachAcceptedEntry) {
   TestImageVolume volume(image.string());
   KUdfFileSystem reader;
   reader.SetVolume(&volume);
-  ScanStats stats;
-  reader.Begin_ScanFS();
+  kernel::BeginSectorPass(&volume, {&reader});
   std::vector<u8> chunk(16 * 2048);
-  for (u64 first = 0; first < volume.SectorCount(); first += 16) {
-    const u32 count = static_cast<u32>(std::min<u64>(16, volume.SectorCount() - first));
-    ASSERT_EQ(volume.ReadSectors(first, chunk.data(), count), 0);
-    EXPECT_EQ(reader.ScanSectors(&stats, first, chunk.data(), count), 0);
-  }
+  const kernel::SectorPassOutcome pass =
+      kernel::RunSectorPass(&volume, {&reader}, volume.SectorCount(), 16, chunk.data(), nullptr);
+  EXPECT_EQ(pass.chunksSkipped, 0u);
   // 8 files, 5 directories (root, sub, deeper, other, nothing).
-  EXPECT_EQ(stats.counts[kStatUdfEntries], 13u);
+  EXPECT_EQ(pass.stats.counts[kStatUdfEntries], 13u);
   EXPECT_EQ(reader.End_ScanFS(), 0);
   // After a Full Scan a listing does nothing.
   const int records = reader.GetTable()->GetCount();

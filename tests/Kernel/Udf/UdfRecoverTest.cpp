@@ -8,20 +8,21 @@
 #include <memory>
 #include <string>
 
-#include "Kernel/Fakes/SpyProgress.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SafeFileName.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/Udf/UdfTestSupport.h"
+#include "Kernel/support/SpyProgress.h"
 #include "support/MemoryDataStream.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fakes::SpyProgress;
+using testsupport::SpyProgress;
 using testsupport::MemoryDataStream;
 using testsupport::ScratchDir;
 using testsupport::TestImageVolume;
@@ -50,7 +51,7 @@ TEST(UdfState, RoundTripsAndTheLoadedReaderOpensFilesAsBefore) {
     KUdfFileSystem reader;
     reader.SetVolume(&volume);
     if (fullScan) {
-      udftest::RunFullScan(&reader, &volume);
+      kernel::ScanWholeMedium(&volume, {&reader}, nullptr, 16);
     } else {
       ASSERT_EQ(reader.BuildFileList(1), 0);
     }

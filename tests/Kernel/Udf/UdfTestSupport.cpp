@@ -155,21 +155,6 @@ std::vector<u64> FindDescriptors(const fs::path& image, u16 identifier) {
   return sectors;
 }
 
-void RunFullScan(KUdfFileSystem* reader, testsupport::TestImageVolume* volume, u32 chunkSectors) {
-  ScanStats stats;
-  reader->Begin_ScanFS();
-  std::vector<u8> chunk(size_t{chunkSectors} * 2048);
-  const u64 total = volume->SectorCount();
-  for (u64 first = 0; first < total; first += chunkSectors) {
-    const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, total - first));
-    if (volume->ReadSectors(first, chunk.data(), count) != 0) {
-      std::fill(chunk.begin(), chunk.end(), 0);
-    }
-    reader->ScanSectors(&stats, first, chunk.data(), count);
-  }
-  reader->End_ScanFS();
-}
-
 namespace {
 
 template <typename Visit>

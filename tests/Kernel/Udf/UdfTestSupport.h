@@ -60,8 +60,6 @@ void ResealDescriptor(u8* descriptor);
 // Sectors of the image whose bytes start with a sound descriptor of identifier.
 std::vector<u64> FindDescriptors(const fs::path& image, u16 identifier);
 
-// Begin_ScanFS, every sector of the volume in chunks of chunkSectors, End_ScanFS.
-void RunFullScan(KUdfFileSystem* reader, testsupport::TestImageVolume* volume, u32 chunkSectors = 16);
 
 // Every node of a built tree below its root, by path ("a/b/c").
 std::map<std::string, TreeNode*> TreePaths(const KFileTree& tree);

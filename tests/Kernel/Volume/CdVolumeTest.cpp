@@ -6,6 +6,7 @@
 #include "Kernel/Base/Result.h"
 #include "Kernel/Device/DeviceRegistry.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/EmulatedDrive.h"
 #include "Kernel/support/GeometryFields.h"
 #include "Kernel/support/ScriptedDrive.h"
 
@@ -15,14 +16,8 @@ using scripted::Disc;
 using scripted::Machine;
 
 DeviceRecord OpticalRecord(int number, u64 startSector = 0, u64 sectors = 1000) {
-  DeviceRecord record;
-  DeviceRegion region{};
-  region.deviceType = kDeviceTypeOptical;
-  region.deviceNumber = number;
-  region.startSector = startSector;
-  region.sectorCount = sectors;
-  record.regions.push_back(region);
-  record.sectorCount = sectors;
+  DeviceRecord record = testsupport::OpticalDriveRecord(sectors, number);
+  record.regions[0].startSector = startSector;
   record.drive = "E:";
   return record;
 }

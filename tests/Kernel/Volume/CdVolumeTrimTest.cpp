@@ -11,6 +11,7 @@
 #include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Volume/BetweenReads.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/EmulatedDrive.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -26,19 +27,11 @@ class DamagedDisc {
  public:
   explicit DamagedDisc(const std::vector<BadSectors>& bad) {
     image = testsupport::PatternBytes(kSectors * kUser, 7);
-    const auto path = m_Scratch / "damaged.iso";
-    testsupport::WriteWholeFile(path, image);
-    testsupport::WriteWholeFile(path.string() + ".map", testsupport::DdrescueMapText(image.size(), bad));
-    setenv("ORVANE_CDROM0", path.c_str(), 1);
-    DeviceRecord record;
-    DeviceRegion region{};
-    region.deviceType = kDeviceTypeOptical;
-    region.sectorCount = kSectors;
-    record.regions.push_back(region);
-    record.sectorCount = kSectors;
+    testsupport::WriteWholeFile(m_Path, image);
+    testsupport::WriteWholeFile(m_Path.string() + ".map", testsupport::DdrescueMapText(image.size(), bad));
+    DeviceRecord record = testsupport::OpticalDriveRecord(kSectors);
     opened = volume.Open(&record, 0) == 1;
   }
-  ~DamagedDisc() { unsetenv("ORVANE_CDROM0"); }
 
   // The image's user data of sectors [first, first + count) with the lost ones zeroed.
   std::vector<u8> Expected(u32 first, u32 count, const std::vector<BadSectors>& lost) const {
@@ -50,6 +43,8 @@ class DamagedDisc {
   }
 
   testsupport::ScratchDir m_Scratch;
+  const std::filesystem::path m_Path = m_Scratch / "damaged.iso";
+  testsupport::EmulatedDrive m_Drive{0, m_Path.string()};
   std::vector<u8> image;
   KCdVolume volume;
   bool opened = false;

@@ -12,6 +12,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
+using recogtest::MemoryVolume;
 using recogtest::ScanImage;
 using recogtest::StartScan;
 
@@ -103,7 +104,7 @@ TEST(JpegWalk, FalseHeaderReadsNoFurtherThanTheMaximum) {
     uint64_t reach;   // bytes
   };
   for (const Row& r : {Row{0, 0x4000000}, Row{100000, 100000}, Row{3000, 3000}}) {
-    ReachVolume volume(&image);
+    MemoryVolume volume(&image);
     auto type = StartScan(CreateJPGFileType);
     if (r.maximum) type->SetMaxFileSize(r.maximum);
     EXPECT_EQ(Scan(type.get(), image, 4, 0, &volume), Found{});
@@ -182,7 +183,7 @@ TEST(GifWalk, WalkWithoutATrailerStopsAtItsLimit) {
   b.Add("GIF89a"sv).U16LE(100).U16LE(60000).Add("\0\0\0"sv).Add("\x21\xFE"sv);
   while (b.size() < 0x50000) b.Add("\xFF"sv).Fill(255, 0x21);
   const std::vector<uint8_t> image = Image(1, {{0, b.data}});
-  ReachVolume volume(&image);
+  MemoryVolume volume(&image);
   auto type = StartScan(CreateGIFFileType);
   EXPECT_EQ(Scan(type.get(), image, 1, 0, &volume), Found{});
   EXPECT_LE(volume.furthest * 2048, 0x40000u + 8192u);
@@ -237,7 +238,7 @@ TEST(PsdWalk, LengthsFromTheFileAreBounded) {
     b.Add("8BPS"sv).U16BE(1).Fill(6, 0).U16BE(0xFFFF).U32BE(30000).U32BE(30000).U16BE(8).U16BE(3);
     b.U32BE(0).U32BE(0).U32BE(0).U16BE(1);
     const std::vector<uint8_t> image = Image(2, {{0, b.data}});
-    ReachVolume volume(&image);
+    MemoryVolume volume(&image);
     auto type = StartScan(CreatePSDFileType);
     EXPECT_EQ(Scan(type.get(), image, 2, 0, &volume), Found{});
     // At most the one cache window that holds the header.

@@ -8,6 +8,7 @@ namespace recogtest {
 
 int32_t MemoryVolume::ReadSectors(uint64_t firstSector, void* buffer, uint32_t count) noexcept {
   ++reads;
+  furthest = std::max(furthest, firstSector + count);
   auto* out = static_cast<uint8_t*>(buffer);
   const uint64_t bytes = uint64_t(count) * kRawVolumeSectorBytes;
   std::memset(out, 0, bytes);

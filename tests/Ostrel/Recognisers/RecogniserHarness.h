@@ -30,12 +30,14 @@ class RecordingSink : public IRawFoundFileSink {
   std::vector<RawFoundFile> found;
 };
 
-// A volume of 2048-byte sectors over an image; sectors past its end read as zeros.
+// A volume of 2048-byte sectors over an image; sectors past its end read as zeros. It
+// counts its reads and remembers how far they went, so a test can tell how far a walk read.
 class MemoryVolume : public IRawScanVolume {
  public:
   explicit MemoryVolume(const std::vector<uint8_t>* image) : image_(image) {}
   int32_t ReadSectors(uint64_t firstSector, void* buffer, uint32_t count) noexcept override;
   int reads = 0;
+  uint64_t furthest = 0;  // one past the last sector read
 
  private:
   const std::vector<uint8_t>* image_;

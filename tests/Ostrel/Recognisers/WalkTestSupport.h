@@ -59,28 +59,6 @@ inline std::vector<uint8_t> Image(uint32_t sectorCount, std::initializer_list<Pl
   return image;
 }
 
-// A volume over an image (zeros past its end) that remembers the sectors it was asked
-// for, so a test can tell how far a walk read.
-class ReachVolume : public IRawScanVolume {
- public:
-  explicit ReachVolume(const std::vector<uint8_t>* image) : image_(image) {}
-  int32_t ReadSectors(uint64_t firstSector, void* buffer, uint32_t count) noexcept override {
-    ++reads;
-    furthest = std::max(furthest, firstSector + count);
-    auto* out = static_cast<uint8_t*>(buffer);
-    const uint64_t bytes = uint64_t(count) * kRawVolumeSectorBytes;
-    std::memset(out, 0, bytes);
-    const uint64_t from = firstSector * kRawVolumeSectorBytes;
-    if (from < image_->size()) std::memcpy(out, image_->data() + from, std::min<uint64_t>(bytes, image_->size() - from));
-    return 0;
-  }
-  uint64_t reads = 0;
-  uint64_t furthest = 0;  // one past the last sector read
-
- private:
-  const std::vector<uint8_t>* image_;
-};
-
 // Every block size the tests cut an image into: single sectors, blocks that split a
 // file's structure, the Deep Scan's own 16, and the whole image at once.
 inline const std::vector<int32_t>& BlockSizes() {

@@ -64,11 +64,8 @@ class FileBrowserTest : public QObject {
 
  private slots:
   void initTestCase() {
-    m_pScratch = std::make_unique<uitest::WritableScratch>();
-    m_pDrive = std::make_unique<uitest::EmulatedDrive>(0, uitest::GetSampleDisc().cue.string());
     CRecoveryContext& context = GetRecoveryContext();
-    QVERIFY(uitest::SelectFirstDrive(context));
-    QVERIFY(uitest::QuickScan(context));
+    QVERIFY(uitest::StartOnSampleDisc(context, uitest::SampleScan::kQuick, &m_pScratch, &m_pDrive));
     QVERIFY(context.GetShownTree()->GetRoot());
   }
 

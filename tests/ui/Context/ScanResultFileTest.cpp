@@ -85,17 +85,6 @@ Bytes IdentityBytes(int number, u64 sectors) {
   return out;
 }
 
-DeviceRecord OpticalRecord(int number, u64 sectors) {
-  DeviceRecord record;
-  DeviceRegion region{};
-  region.deviceType = 4;
-  region.deviceNumber = number;
-  region.sectorCount = sectors;
-  record.regions.push_back(region);
-  record.sectorCount = sectors;
-  return record;
-}
-
 // One line per node of the tree: path, size, flags, status, attributes, time.
 std::vector<std::string> Describe(KFileTree* tree) {
   std::vector<std::string> lines;
@@ -154,11 +143,8 @@ class ScanResultFileTest : public QObject {
 
  private slots:
   void initTestCase() {
-    m_pScratch = std::make_unique<uitest::WritableScratch>();
-    m_pDrive = std::make_unique<uitest::EmulatedDrive>(0, uitest::GetSampleDisc().cue.string());
     CRecoveryContext& context = GetRecoveryContext();
-    QVERIFY(uitest::SelectFirstDrive(context));
-    QVERIFY(uitest::FullScan(context));
+    QVERIFY(uitest::StartOnSampleDisc(context, uitest::SampleScan::kFull, &m_pScratch, &m_pDrive));
     m_Tree = Describe(context.GetFoundTree());
     m_Files = RecoverAll(context.GetFoundTree(), m_Work.path() / "scanned");
     QVERIFY(m_Files.size() > 10);
@@ -204,7 +190,7 @@ class ScanResultFileTest : public QObject {
   }
 
   void identityBytesFollowTheLayout() {
-    DeviceRecord record = OpticalRecord(3, 0x123456789A);
+    DeviceRecord record = testsupport::OpticalDriveRecord(0x123456789A, 3);
     record.drive = "G:";  // neither drive, label nor volume is written
     record.label = "LABEL";
     record.regions[0].reserved0 = 0xAAAAAAAA;
@@ -343,24 +329,24 @@ class ScanResultFileTest : public QObject {
   }
 
   void exactlyOneDriveMustHoldTheMedium() {
-    const DeviceRecord stored = OpticalRecord(1, 5000);
+    const DeviceRecord stored = testsupport::OpticalDriveRecord(5000, 1);
     struct Case {
       const char* name;
       std::vector<DeviceRecord> drives;
       std::vector<int> matches;
     };
-    DeviceRecord otherSize = OpticalRecord(1, 5001);
-    DeviceRecord otherRegionSize = OpticalRecord(1, 5000);
+    DeviceRecord otherSize = testsupport::OpticalDriveRecord(5001, 1);
+    DeviceRecord otherRegionSize = testsupport::OpticalDriveRecord(5000, 1);
     otherRegionSize.regions[0].sectorCount = 4999;
-    DeviceRecord lettered = OpticalRecord(1, 5000);
+    DeviceRecord lettered = testsupport::OpticalDriveRecord(5000, 1);
     lettered.drive = "E:";
     lettered.regions[0].reserved0 = 7;  // the regions' u32 words do not count
     const Case cases[] = {
         {"no drive", {}, {}},
-        {"one matching", {OpticalRecord(0, 5000), lettered}, {1}},
-        {"two matching", {OpticalRecord(1, 5000), OpticalRecord(1, 5000)}, {0, 1}},
+        {"one matching", {testsupport::OpticalDriveRecord(5000, 0), lettered}, {1}},
+        {"two matching", {testsupport::OpticalDriveRecord(5000, 1), testsupport::OpticalDriveRecord(5000, 1)}, {0, 1}},
         {"same drive, other sector count", {otherSize, otherRegionSize}, {}},
-        {"other drive", {OpticalRecord(2, 5000)}, {}},
+        {"other drive", {testsupport::OpticalDriveRecord(5000, 2)}, {}},
     };
     for (const Case& c : cases) {
       QVERIFY2(scanresult::FindMatchingDevices(c.drives, stored) == c.matches, c.name);

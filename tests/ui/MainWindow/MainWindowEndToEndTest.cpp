@@ -106,15 +106,7 @@ void ChooseNewestResult(CRecoveryWizardDlg* wizard) {
 fs::path DamagedImage(const fs::path& folder) {
   const fs::path image = folder / "damaged.iso";
   fs::copy_file(uitest::GetSampleDisc().iso, image, fs::copy_options::overwrite_existing);
-  const auto size = static_cast<unsigned long long>(fs::file_size(image));
-  testsupport::WriteWholeFile(folder / "damaged.iso.map",
-                              QString::asprintf("# Mapfile. Created by GNU ddrescue version 1.27\n"
-                                                "0x00000000     +               1\n"
-                                                "0x00000000  0x00014000  +\n"
-                                                "0x00014000  0x0000A000  -\n"
-                                                "0x0001E000  0x%08llx  +\n",
-                                                size - 0x1E000)
-                                  .toStdString());
+  testsupport::WriteWholeFile(folder / "damaged.iso.map", testsupport::DdrescueMapText(fs::file_size(image), {{40, 20}}));
   return image;
 }
 

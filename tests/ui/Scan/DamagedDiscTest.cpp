@@ -16,6 +16,7 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/support/IdleReader.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
@@ -77,30 +78,13 @@ class TimedYes : public uitest::MessageRecorder {
 
 // Notes the drive's reads when the scans are finished, before the disc object
 // finishes its own (which may read again).
-class EndWatcher : public IFileSystem {
+class EndWatcher : public testsupport::IdleReader {
  public:
   std::function<void()> onEnd;
-  int Load(IDataStream*) override { return 1; }
-  int Save(IDataStream*) override { return 1; }
-  void SetVolume(IVolumeIO* volume) override { m_pVolume = volume; }
-  IVolumeIO* GetVolume() override { return m_pVolume; }
-  int Begin_ScanFS() override { return 0; }
-  int ScanSectors(ScanStats*, u64, const u8*, u32) override { return 0; }
   int End_ScanFS() override {
     if (onEnd) onEnd();
     return 0;
   }
-  int GetFsCount(int* count) override {
-    *count = 0;
-    return 1;
-  }
-  int BuildFileList(int) override { return 0; }
-  int BuildTree(KFileTree*) override { return 87; }
-  int RecoverFile(FileNode*, std::string*) override { return 87; }
-  IFileStream* OpenFile(FileNode*) override { return nullptr; }
-
- private:
-  IVolumeIO* m_pVolume = nullptr;
 };
 
 TreeNode* FindNode(TreeNode* node, const std::string& name) {

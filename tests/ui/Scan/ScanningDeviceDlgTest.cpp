@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
-#include <cinttypes>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +16,8 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/support/FakeVolumeBase.h"
+#include "Kernel/support/IdleReader.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
@@ -35,7 +36,7 @@ constexpr u32 kSector = 2048;
 
 // Records every chunk it is handed and compares it with the image, where unreadable
 // sectors must arrive as zeros.
-class SpyReader : public IFileSystem {
+class SpyReader : public testsupport::IdleReader {
  public:
   struct Chunk {
     u64 first;
@@ -55,8 +56,6 @@ class SpyReader : public IFileSystem {
 
   int Load(IDataStream*) override { return 0; }
   int Save(IDataStream*) override { return 0; }
-  void SetVolume(IVolumeIO* volume) override { m_pVolume = volume; }
-  IVolumeIO* GetVolume() override { return m_pVolume; }
   int Begin_ScanFS() override {
     ++begins;
     return 0;
@@ -82,58 +81,23 @@ class SpyReader : public IFileSystem {
     endHadSink = GetProgress() != GetNullProgress();
     return 0;
   }
-  int GetFsCount(int* count) override {
-    *count = 0;
-    return 1;
-  }
-  int BuildFileList(int) override { return 0; }
-  int BuildTree(KFileTree*) override { return 87; }
-  int RecoverFile(FileNode*, std::string*) override { return 87; }
-  IFileStream* OpenFile(FileNode*) override { return nullptr; }
-
- private:
-  IVolumeIO* m_pVolume = nullptr;
 };
 
 // A volume of a device with the geometry given whose sectors read as 2048 zeros, as
 // every volume's reads deliver them.
-class GeometryOnlyVolume : public IVolumeIO {
+class GeometryOnlyVolume final : public testsupport::FakeVolumeBase {
  public:
-  explicit GeometryOnlyVolume(u32 bytesPerSector) : m_nBytes(bytesPerSector) {}
+  explicit GeometryOnlyVolume(u32 bytesPerSector) : FakeVolumeBase("", "Odd drive"), m_nBytes(bytesPerSector) {}
+  u64 SectorCount() const override { return 1000; }
   int ReadSectors(u64, void* buffer, u32 count) noexcept override {
     std::memset(buffer, 0, size_t{count} * 2048);
     return 0;
   }
-  int GetDeviceType(int* out) override {
-    *out = 4;
-    return 0;
-  }
-  int GetVolumeType(int* out) override {
-    *out = 256;
-    return 0;
-  }
+  // Any sector size, 0 included.
   int GetGeometry(VolumeGeometry* out) override {
     *out = VolumeGeometry{};
     out->bytesPerSector = m_nBytes;
-    out->totalSectors = 1000;
-    return 0;
-  }
-  int GetDescription(std::string* out) override {
-    *out = "Odd drive";
-    return 0;
-  }
-  int Reserved6() override { return 0; }
-  int GetIndex() override { return 0; }
-  int GetName(std::string* out) override {
-    out->clear();
-    return 0;
-  }
-  int Open(const DeviceRecord*, int) override { return 1; }
-  int ReadRawSectors(u64, void*, u32) override { return 1117; }
-  int GetTrackCount() override { return 0; }
-  int GetTrackInfo(int, i64*, i64*, int*) override { return 0; }
-  int GetTotalBytes(i64* out) override {
-    *out = 0;
+    out->totalSectors = SectorCount();
     return 0;
   }
 
@@ -171,18 +135,7 @@ class ScanningDeviceDlgTest : public QObject {
     while ((m_Image.size() / kSector) % 16 != 5) m_Image.resize(m_Image.size() + kSector, 0);
     m_ImagePath = m_Work.path() / "damaged.iso";
     testsupport::WriteWholeFile(m_ImagePath, m_Image);
-    const u64 size = m_Image.size();
-    testsupport::WriteWholeFile(
-        m_Work.path() / "damaged.iso.map",
-        QString::asprintf("# Mapfile. Created by GNU ddrescue version 1.27\n"
-                          "# current_pos  current_status  current_pass\n"
-                          "0x00000000     +               1\n"
-                          "#      pos        size  status\n"
-                          "0x00000000  0x00014000  +\n"
-                          "0x00014000  0x0000A000  -\n"
-                          "0x0001E000  0x%08" PRIx64 "  +\n",
-                          size - 0x1E000)
-            .toStdString());
+    testsupport::WriteWholeFile(m_Work.path() / "damaged.iso.map", testsupport::DdrescueMapText(m_Image.size(), {{40, 20}}));
   }
 
   void cleanupTestCase() {

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "Kernel/Engine/EngineObjects.h"
-#include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -43,16 +41,6 @@ const SampleDisc& GetSampleDisc() {
     return SampleDisc{scratch / "sample.cue", scratch / "sample.iso", scratch / "source"};
   }();
   return disc;
-}
-
-EmulatedDrive::EmulatedDrive(int number, const std::string& image)
-    : m_strVariable("ORVANE_CDROM" + std::to_string(number)) {
-  setenv(m_strVariable.c_str(), image.c_str(), 1);
-}
-
-EmulatedDrive::~EmulatedDrive() {
-  EngineObjects::DeviceList().Clear();
-  unsetenv(m_strVariable.c_str());
 }
 
 WritableScratch::WritableScratch() { setenv("ORVANE_WRITABLE_DIR", m_Scratch.path().c_str(), 1); }
@@ -102,6 +90,14 @@ bool SelectFirstDrive(CRecoveryContext& context) {
   if (context.GetDeviceManager().GetDeviceCount() == 0) return false;
   context.SelectDevice(0);
   return context.GetSelectedVolume() != nullptr;
+}
+
+bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_ptr<WritableScratch>* scratch,
+                       std::unique_ptr<EmulatedDrive>* drive) {
+  *scratch = std::make_unique<WritableScratch>();
+  *drive = std::make_unique<EmulatedDrive>(0, GetSampleDisc().cue.string());
+  if (!SelectFirstDrive(context)) return false;
+  return (scan == SampleScan::kQuick ? QuickScan(context) : FullScan(context)) != nullptr;
 }
 
 }  // namespace uitest

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/support/EmulatedDrive.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs/MessageBox.h"
 
@@ -53,18 +54,7 @@ struct SampleDisc {
 };
 const SampleDisc& GetSampleDisc();
 
-// ORVANE_CDROMn names image (empty: a drive without a disc) while the object lives;
-// the device list is emptied when it goes.
-class EmulatedDrive {
- public:
-  EmulatedDrive(int number, const std::string& image);
-  ~EmulatedDrive();
-  EmulatedDrive(const EmulatedDrive&) = delete;
-  EmulatedDrive& operator=(const EmulatedDrive&) = delete;
-
- private:
-  std::string m_strVariable;
-};
+using testsupport::EmulatedDrive;
 
 // A scratch folder that the program writes in (ORVANE_WRITABLE_DIR) while it lives.
 class WritableScratch {
@@ -85,5 +75,12 @@ IFileSystem* FullScan(CRecoveryContext& context);
 
 // Enumerates the devices and selects the first whose drive reads; false when none.
 bool SelectFirstDrive(CRecoveryContext& context);
+
+// A test case's start over the sample disc: a writable folder of its own, the disc in
+// drive 0, that drive selected and scanned. False when no drive is selected or no disc
+// object is made.
+enum class SampleScan { kQuick, kFull };
+bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_ptr<WritableScratch>* scratch,
+                       std::unique_ptr<EmulatedDrive>* drive);
 
 }  // namespace uitest

@@ -13,7 +13,7 @@
 #include "Kernel/Base/Types.h"
 #include "Kernel/support/FakeVolumeBase.h"
 
-namespace fakes {
+namespace testsupport {
 
 class LoggingVolume : public testsupport::FakeVolumeBase {
  public:
@@ -91,4 +91,4 @@ class LoggingVolume : public testsupport::FakeVolumeBase {
   int m_deviceType;
 };
 
-}  // namespace fakes
+}  // namespace testsupport

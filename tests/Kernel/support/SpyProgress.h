@@ -6,7 +6,7 @@
 
 #include "Kernel/Progress/Progress.h"
 
-namespace fakes {
+namespace testsupport {
 
 class SpyProgress : public IProgress {
  public:
@@ -27,4 +27,4 @@ class SpyProgress : public IProgress {
   }
 };
 
-}  // namespace fakes
+}  // namespace testsupport
