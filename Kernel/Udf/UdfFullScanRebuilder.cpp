@@ -242,25 +242,21 @@ void UdfFullScanRebuilder::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRu
 
 void UdfFullScanRebuilder::ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo,
                                         u32 hi) {
-  u64 offset = 0;
-  UdfFid fid;
   std::string name;
-  while (offset < length && ParseFid(std::span<const u8>(data + offset, length - offset), &fid)) {
-    offset += fid.length;
-    if (fid.IsDeleted() || fid.IsParent()) continue;
+  ForEachFid(data, length, [&](const UdfFid& fid) {
     fid.DecodeName(&name);
     FileNode* record = MakeUdfRecord(m_pTable, name, RangeId(base, fid.icbBlock), parent, kNodeFlagsDiscEntry,
                                      kNodeStatusExisting, fid.IsDirectory() ? kNodeAttrDirectory : 0);
-    if (!record) continue;
+    if (!record) return;
     SetRecordEntry(record, 0, EntrySectors(fid.icbLength));
-    if (fid.IsDirectory()) continue;
+    if (fid.IsDirectory()) return;
     const int picked = MatchFoundEntry(fid.icbBlock, lo, hi);
-    if (picked < 0) continue;
+    if (picked < 0) return;
     const UdfFoundEntry& entry = m_Entries[static_cast<size_t>(picked)];
     record->size = static_cast<i64>(std::min<u64>(entry.size, INT64_MAX));
     record->timeOrStart = entry.modified;
     record->SetReaderU32(kReaderFeSector, entry.ownSector);
-  }
+  });
 }
 
 int UdfFullScanRebuilder::MatchFoundEntry(u32 block, u32 lo, u32 hi) {
