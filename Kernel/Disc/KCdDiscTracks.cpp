@@ -46,13 +46,8 @@ std::string KCdDiscFileSystem::MakeDriveTitle(const std::string& name,
 
 FileNode* KCdDiscFileSystem::AddRecord(const std::string& name, u32 id, u32 parentId, u16 flags,
                                        u16 status, u16 attributes, i64 size, i32 trackKey) {
-  FileNode* node = m_Table.AllocNamedNode(name);
+  FileNode* node = AllocReaderNode(&m_Table, name, id, parentId, flags, status, attributes);
   if (!node) return nullptr;
-  node->id = id;
-  node->parentId = parentId;
-  node->flags = flags;
-  node->status = status;
-  node->attributes = attributes;
   node->size = size;
   node->SetReaderU32(0, static_cast<u32>(trackKey));
   return node;

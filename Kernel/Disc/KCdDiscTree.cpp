@@ -2,36 +2,30 @@
 // its track folder or the drive's root, then compacted.
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "Kernel/Base/Result.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/FileTree/FileTree.h"
+#include "Kernel/FileTree/TreeWalk.h"
 
 using namespace kernel;
 
 TreeNode* KCdDiscFileSystem::FindNodeByKey(KFileTree* tree, TreeNode* start, i32 key) const {
   if (!tree || !start) return nullptr;
   auto ours = [this](const TreeNode* node) { return node && node->node && node->node->owner == this; };
-  // Children still to look at, depth first; bounded by the tree's node count so that
-  // looping links cannot hold the search.
-  std::vector<TreeNode*> cursors{start->firstChild};
-  u64 visited = 0;
-  const u64 limit = tree->GetNodeCount();
-  while (!cursors.empty()) {
-    TreeNode* node = cursors.back();
-    if (!node) {
-      cursors.pop_back();
-      continue;
-    }
-    cursors.back() = node->nextSibling;
-    if (++visited > limit) return nullptr;
-    if (!ours(node)) continue;
-    if (GetTrackKey(node->node) == key) return node;
-    if (ours(node->firstChild)) cursors.push_back(node->firstChild);
-  }
-  return nullptr;
+  // Only this object's records are looked at or descended into; bounded by the tree's
+  // node count so that looping links cannot hold the search.
+  TreeNode* found = nullptr;
+  WalkDescendants(
+      start, tree->GetNodeCount(),
+      [&](TreeNode* node) {
+        if (!ours(node) || GetTrackKey(node->node) != key) return true;
+        found = node;
+        return false;
+      },
+      [&](const TreeNode* node) { return ours(node) && ours(node->firstChild); });
+  return found;
 }
 
 int KCdDiscFileSystem::BuildTree(KFileTree* tree) {

@@ -68,15 +68,10 @@ int KFileSystemBase::CopySectorsToFile(IVolumeIO* volume, u64 startSector, u64 s
                                        u32 sectorBytes, u32 chunkSectors, u8* chunk,
                                        platform::FileHandle file) {
   const u64 sectors = size / sectorBytes + (size % sectorBytes != 0);
-  SetPhase(kPhaseWriteFile);
-  SetMaxValue(size);
-  Start();
+  StartCopy(size);
   u64 total = 0;
   for (u64 first = 0; first < sectors; first += chunkSectors) {
-    if (IsCanceled()) {
-      Finish();
-      return kResultCancelled;
-    }
+    if (EndIfCanceled()) return kResultCancelled;
     const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, sectors - first));
     const u64 chunkBytes = u64{count} * sectorBytes;
     if (volume->ReadSectors(startSector + first, chunk, count) != kResultSuccess) {
@@ -84,18 +79,10 @@ int KFileSystemBase::CopySectorsToFile(IVolumeIO* volume, u64 startSector, u64 s
     }
     const u64 offset = first * sectorBytes;
     const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - offset));
-    u32 written = 0;
-    const int result = WriteAll(file, chunk, length, &written);
-    total += written;
-    SetValue(total);
-    if (result != kResultSuccess) {
-      Finish();
-      return result;
-    }
+    const int result = WriteChunk(file, chunk, length, &total);
+    if (result != kResultSuccess) return result;
   }
-  SetValue(size);
-  Finish();
-  return kResultSuccess;
+  return FinishCopy(size);
 }
 
 IFileStream* KFileSystemBase::OpenContiguousFile(const FileNode* node, IVolumeIO* volume) {
@@ -136,15 +123,10 @@ int KFileSystemBase::SaveStreamToFile(IFileStream* stream, u64 size, u32 chunkBy
 
 int KFileSystemBase::CopyStreamToFile(IFileStream* stream, u64 size, u8* chunk, u32 chunkBytes,
                                       platform::FileHandle file) {
-  SetPhase(kPhaseWriteFile);
-  SetMaxValue(size);
-  Start();
+  StartCopy(size);
   u64 written = 0;
   while (written < size) {
-    if (IsCanceled()) {
-      Finish();
-      return kResultCancelled;
-    }
+    if (EndIfCanceled()) return kResultCancelled;
     const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - written));
     // Each chunk is read from its own offset, so a chunk the stream failed on cannot
     // shift the bytes of the chunks after it. What the stream could not give is zeros.
@@ -154,15 +136,34 @@ int KFileSystemBase::CopyStreamToFile(IFileStream* stream, u64 size, u8* chunk, 
       got = 0;
     }
     std::memset(chunk + got, 0, length - got);
-    u32 done = 0;
-    const int result = WriteAll(file, chunk, length, &done);
-    written += done;
-    SetValue(written);
-    if (result != kResultSuccess) {
-      Finish();
-      return result;
-    }
+    const int result = WriteChunk(file, chunk, length, &written);
+    if (result != kResultSuccess) return result;
   }
+  return FinishCopy(size);
+}
+
+void KFileSystemBase::StartCopy(u64 size) {
+  SetPhase(kPhaseWriteFile);
+  SetMaxValue(size);
+  Start();
+}
+
+bool KFileSystemBase::EndIfCanceled() {
+  if (!IsCanceled()) return false;
+  Finish();
+  return true;
+}
+
+int KFileSystemBase::WriteChunk(platform::FileHandle file, const u8* chunk, u32 length, u64* total) {
+  u32 written = 0;
+  const int result = WriteAll(file, chunk, length, &written);
+  *total += written;
+  SetValue(*total);
+  if (result != kResultSuccess) Finish();
+  return result;
+}
+
+int KFileSystemBase::FinishCopy(u64 size) {
   SetValue(size);
   Finish();
   return kResultSuccess;

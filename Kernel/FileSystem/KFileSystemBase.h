@@ -61,4 +61,14 @@ class KFileSystemBase : public KProgressClient {
                         u32 chunkSectors, u8* chunk, platform::FileHandle file);
   int CopyStreamToFile(IFileStream* stream, u64 size, u8* chunk, u32 chunkBytes,
                        platform::FileHandle file);
+
+ private:
+  // The steps both loops share. StartCopy begins the progress of size bytes;
+  // EndIfCanceled finishes it when the sink cancels (true); WriteChunk writes length
+  // bytes, adds what was written to *total and shows it, finishing the progress on a
+  // failed write (its result is returned); FinishCopy shows size and finishes: 0.
+  void StartCopy(u64 size);
+  bool EndIfCanceled();
+  int WriteChunk(platform::FileHandle file, const u8* chunk, u32 length, u64* total);
+  int FinishCopy(u64 size);
 };

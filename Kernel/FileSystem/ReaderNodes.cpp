@@ -26,6 +26,18 @@ std::string DriveTitleOf(IVolumeIO* volume) {
   return MakeDriveTitle(name, description);
 }
 
+FileNode* AllocReaderNode(KFileNodeTable* table, std::string_view name, u32 id, u32 parentId, u16 flags,
+                          u16 status, u16 attributes) {
+  FileNode* node = table->AllocNamedNode(name);
+  if (!node) return nullptr;
+  node->id = id;
+  node->parentId = parentId;
+  node->flags = flags;
+  node->status = status;
+  node->attributes = attributes;
+  return node;
+}
+
 bool CreateRootAndLostFiles(KFileNodeTable* table, const RootNodeShape& shape) {
   FileNode* root = table->AllocNamedNode(shape.rootName, shape.rootRoom);
   if (!root) return false;
@@ -35,14 +47,8 @@ bool CreateRootAndLostFiles(KFileNodeTable* table, const RootNodeShape& shape) {
   root->id = kRootNodeId;
   root->parentId = kRootNodeId;
 
-  FileNode* lost = table->AllocNamedNode(LoadEngineString(kStrLostFiles));
-  if (!lost) return false;
-  lost->flags = kNodeFlagsSpecialFolder;
-  lost->attributes = kNodeAttrDirectory;
-  lost->status = kNodeStatusLostFolder;
-  lost->id = kLostFilesNodeId;
-  lost->parentId = kRootNodeId;
-  return true;
+  return AllocReaderNode(table, LoadEngineString(kStrLostFiles), kLostFilesNodeId, kRootNodeId,
+                         kNodeFlagsSpecialFolder, kNodeStatusLostFolder, kNodeAttrDirectory) != nullptr;
 }
 
 void SetRootNodeName(KFileNodeTable* table, std::string_view name, size_t capacity) {

@@ -19,6 +19,11 @@ std::string MakeDriveTitle(const std::string& name, const std::string& descripti
 // counts as empty, as does a null volume.
 std::string DriveTitleOf(IVolumeIO* volume);
 
+// A new node named name with the given id, parent, flags, status and attributes, or
+// null when the table has no room.
+FileNode* AllocReaderNode(KFileNodeTable* table, std::string_view name, u32 id, u32 parentId, u16 flags,
+                          u16 status, u16 attributes);
+
 // Records 0 and 1 of a table: the root (a special folder with rootStatus, id 0, its
 // own parent, rootName with room for rootRoom bytes) and "Lost Files" below it.
 // false when the table gave no node.

@@ -7,10 +7,11 @@
 #include "Kernel/FileTree/TreeNode.h"
 
 // Calls visit(node) for every node below start, in child order, parents before their
-// children. Stops after limit nodes, which a tree of limit nodes never reaches unless
-// its links loop. visit returns false to stop the walk.
-template <typename Visit>
-void WalkDescendants(const TreeNode* start, u64 limit, Visit visit) {
+// children; the children of a node for which descend(node) is false are left out.
+// Stops after limit nodes, which a tree of limit nodes never reaches unless its links
+// loop. visit returns false to stop the walk.
+template <typename Visit, typename Descend>
+void WalkDescendants(const TreeNode* start, u64 limit, Visit visit, Descend descend) {
   if (!start) return;
   std::vector<TreeNode*> cursors;
   cursors.push_back(start->firstChild);
@@ -24,6 +25,12 @@ void WalkDescendants(const TreeNode* start, u64 limit, Visit visit) {
     cursors.back() = node->nextSibling;
     if (++visited > limit) return;
     if (!visit(node)) return;
-    if (node->firstChild) cursors.push_back(node->firstChild);
+    if (node->firstChild && descend(node)) cursors.push_back(node->firstChild);
   }
+}
+
+// The same walk into every node's children.
+template <typename Visit>
+void WalkDescendants(const TreeNode* start, u64 limit, Visit visit) {
+  WalkDescendants(start, limit, visit, [](const TreeNode*) { return true; });
 }

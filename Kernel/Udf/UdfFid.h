@@ -32,4 +32,18 @@ struct UdfFid {
 // use and identifier must lie within bytes. 1 or 0.
 int ParseFid(std::span<const u8> bytes, UdfFid* out);
 
+// Hands visit each descriptor of the length bytes of a directory at data, in order,
+// up to the first that does not parse; deleted entries and the parent entry are
+// passed over.
+template <typename Visit>
+void ForEachFid(const u8* data, u64 length, Visit visit) {
+  u64 offset = 0;
+  UdfFid fid;
+  while (offset < length && ParseFid(std::span<const u8>(data + offset, length - offset), &fid)) {
+    offset += fid.length;
+    if (fid.IsDeleted() || fid.IsParent()) continue;
+    visit(fid);
+  }
+}
+
 }  // namespace udf

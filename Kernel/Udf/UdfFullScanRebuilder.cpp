@@ -97,29 +97,37 @@ bool UdfFullScanRebuilder::OrderByTagLocation() {
   return true;
 }
 
+template <typename PassOver>
+UdfFoundEntry* UdfFullScanRebuilder::SeekRunEntry(const UdfFidRun& run, u32* j, PassOver passOver) {
+  const u32 count = static_cast<u32>(m_Entries.size());
+  while (*j < count) {
+    UdfFoundEntry& entry = m_Entries[m_ByDataStart[*j]];
+    if (entry.embeddedFile) {
+      ++*j;
+      continue;
+    }
+    const i64 dataSector = DataSector(entry);
+    if (dataSector == i64{run.sector} && entry.embeddedDir == static_cast<i32>(run.embedded)) {
+      return &entry;
+    }
+    if (dataSector > i64{run.sector}) return nullptr;
+    passOver(entry);
+    ++*j;
+  }
+  return nullptr;
+}
+
 bool UdfFullScanRebuilder::FindRoots(std::vector<u32>* rootPositions) {
   const u32 count = static_cast<u32>(m_Entries.size());
   m_nRootCount = 0;
   u32 j = 0;
   try {
     for (const UdfFidRun& run : m_Runs) {
-      while (j < count) {
-        UdfFoundEntry& entry = m_Entries[m_ByDataStart[j]];
-        if (entry.embeddedFile) {
-          ++j;
-          continue;
-        }
-        const i64 dataSector = DataSector(entry);
-        if (dataSector == i64{run.sector} && entry.embeddedDir == static_cast<i32>(run.embedded)) {
-          // A directory whose parent entry names the directory itself.
-          if (entry.tagLocation == run.icbBlock && m_nRootCount < kMaxRoots &&
-              !MakeRootRecord(&entry, rootPositions)) {
-            return false;
-          }
-          break;
-        }
-        if (dataSector > i64{run.sector}) break;
-        ++j;
+      UdfFoundEntry* entry = SeekRunEntry(run, &j, [](UdfFoundEntry&) {});
+      // A directory whose parent entry names the directory itself.
+      if (entry && entry->tagLocation == run.icbBlock && m_nRootCount < kMaxRoots &&
+          !MakeRootRecord(entry, rootPositions)) {
+        return false;
       }
     }
     rootPositions->push_back(count);
@@ -155,7 +163,6 @@ void UdfFullScanRebuilder::ChooseRange(u32 root, const std::vector<u32>& rootPos
 }
 
 void UdfFullScanRebuilder::ReadDirectories(const std::vector<u32>& rootPositions, u32* rootsMet) {
-  const u32 count = static_cast<u32>(m_Entries.size());
   u32 j = 0;
   u32 root = 0;
   u32 base = 0;
@@ -163,31 +170,21 @@ void UdfFullScanRebuilder::ReadDirectories(const std::vector<u32>& rootPositions
   u32 hi = 0;
   for (const UdfFidRun& run : m_Runs) {
     m_pProgress->SetValue(0);
-    while (j < count) {
-      UdfFoundEntry& entry = m_Entries[m_ByDataStart[j]];
-      if (entry.embeddedFile) {
-        ++j;
-        continue;
-      }
-      const i64 dataSector = DataSector(entry);
-      if (dataSector == i64{run.sector} && entry.embeddedDir == static_cast<i32>(run.embedded)) {
-        if (entry.rootNumber != 0) root = entry.rootNumber;
-        ChooseRange(root, rootPositions, &base, &lo, &hi);
-        if (entry.embeddedDir) {
-          ReadEmbeddedDir(&entry, base, lo, hi);
-        } else {
-          ReadRecoveredDir(&entry, run, base, lo, hi);
-        }
-        break;
-      }
-      if (dataSector > i64{run.sector}) break;
+    UdfFoundEntry* entry = SeekRunEntry(run, &j, [&](UdfFoundEntry& passed) {
       // An embedded directory the walk passes over is still read, in the range of
       // the root the walk is in.
-      if (entry.embeddedDir && !entry.used) {
+      if (passed.embeddedDir && !passed.used) {
         ChooseRange(root, rootPositions, &base, &lo, &hi);
-        ReadEmbeddedDir(&entry, base, lo, hi);
+        ReadEmbeddedDir(&passed, base, lo, hi);
       }
-      ++j;
+    });
+    if (!entry) continue;
+    if (entry->rootNumber != 0) root = entry->rootNumber;
+    ChooseRange(root, rootPositions, &base, &lo, &hi);
+    if (entry->embeddedDir) {
+      ReadEmbeddedDir(entry, base, lo, hi);
+    } else {
+      ReadRecoveredDir(entry, run, base, lo, hi);
     }
   }
   *rootsMet = root;
@@ -245,25 +242,21 @@ void UdfFullScanRebuilder::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRu
 
 void UdfFullScanRebuilder::ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo,
                                         u32 hi) {
-  u64 offset = 0;
-  UdfFid fid;
   std::string name;
-  while (offset < length && ParseFid(std::span<const u8>(data + offset, length - offset), &fid)) {
-    offset += fid.length;
-    if (fid.IsDeleted() || fid.IsParent()) continue;
+  ForEachFid(data, length, [&](const UdfFid& fid) {
     fid.DecodeName(&name);
     FileNode* record = MakeUdfRecord(m_pTable, name, RangeId(base, fid.icbBlock), parent, kNodeFlagsDiscEntry,
                                      kNodeStatusExisting, fid.IsDirectory() ? kNodeAttrDirectory : 0);
-    if (!record) continue;
+    if (!record) return;
     SetRecordEntry(record, 0, EntrySectors(fid.icbLength));
-    if (fid.IsDirectory()) continue;
+    if (fid.IsDirectory()) return;
     const int picked = MatchFoundEntry(fid.icbBlock, lo, hi);
-    if (picked < 0) continue;
+    if (picked < 0) return;
     const UdfFoundEntry& entry = m_Entries[static_cast<size_t>(picked)];
     record->size = static_cast<i64>(std::min<u64>(entry.size, INT64_MAX));
     record->timeOrStart = entry.modified;
     record->SetReaderU32(kReaderFeSector, entry.ownSector);
-  }
+  });
 }
 
 int UdfFullScanRebuilder::MatchFoundEntry(u32 block, u32 lo, u32 hi) {

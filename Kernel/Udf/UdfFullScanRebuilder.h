@@ -42,8 +42,11 @@ class UdfFullScanRebuilder {
   // signed 64-bit sector so nothing wraps.
   i64 DataSortKey(const UdfFoundEntry& entry) const;
   i64 DataSector(const UdfFoundEntry& entry) const;
-  // The entry in data-start order at position j, when it starts the run's
-  // descriptors; stops (false) once the entries lie past the run.
+  // Moves *j through the entries in data-start order, over the embedded files and,
+  // handing each to passOver first, the entries before the run: the entry at *j when
+  // it starts the run's descriptors, null once the entries lie past the run or end.
+  template <typename PassOver>
+  UdfFoundEntry* SeekRunEntry(const UdfFidRun& run, u32* j, PassOver passOver);
   bool FindRoots(std::vector<u32>* rootPositions);
   bool MakeRootRecord(UdfFoundEntry* entry, std::vector<u32>* rootPositions);
   bool OrderByTagLocation();

@@ -9,14 +9,8 @@ namespace udf {
 
 FileNode* MakeUdfRecord(KFileNodeTable* table, const std::string& name, u32 id, u32 parentId, u16 flags,
                         u16 status, u16 attributes) {
-  FileNode* node = table->AllocNamedNode(CutUtf8(name, KFileNodeTable::kMaxStoredNameLength));
-  if (!node) return nullptr;
-  node->id = id;
-  node->parentId = parentId;
-  node->flags = flags;
-  node->status = status;
-  node->attributes = attributes;
-  return node;
+  return AllocReaderNode(table, CutUtf8(name, KFileNodeTable::kMaxStoredNameLength), id, parentId, flags, status,
+                         attributes);
 }
 
 void SetRecordEntry(FileNode* record, u32 feSector, u32 sectors) {

@@ -206,25 +206,21 @@ bool UdfTrackReader::ReadDirectory(const PendingDirectory& directory) {
 }
 
 void UdfTrackReader::ParseFids(const u8* data, u64 length, const FileNode* parent, int depth) {
-  u64 offset = 0;
-  UdfFid fid;
   std::string name;
-  while (offset < length && ParseFid(std::span<const u8>(data + offset, length - offset), &fid)) {
-    offset += fid.length;
-    if (fid.IsDeleted() || fid.IsParent()) continue;
+  ForEachFid(data, length, [&](const UdfFid& fid) {
     const u64 feSector = m_pMap->MapBlock(fid.icbBlock);
     // The id is the sector plus 4096 and must not wrap into the ids of the root,
     // "Lost Files" or other entries.
-    if (feSector > 0xFFFFFFFFull - kQuickScanIdOffset) continue;
+    if (feSector > 0xFFFFFFFFull - kQuickScanIdOffset) return;
     fid.DecodeName(&name);
     const u32 sectors = EntrySectors(fid.icbLength);
     FileNode* record = MakeUdfRecord(m_pTable, name, static_cast<u32>(feSector) + kQuickScanIdOffset, parent->id,
                                      kNodeFlagsDiscEntry, kNodeStatusExisting,
                                      fid.IsDirectory() ? kNodeAttrDirectory : 0);
-    if (!record) continue;
+    if (!record) return;
     SetRecordEntry(record, static_cast<u32>(feSector), sectors);
     ReadFileEntry(feSector, sectors, record, depth + 1);
-  }
+  });
 }
 
 }  // namespace udf

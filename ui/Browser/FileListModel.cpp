@@ -1,6 +1,5 @@
 #include "ui/Browser/FileListModel.h"
 
-#include <QColor>
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -11,6 +10,7 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Browser/FileListText.h"
+#include "ui/Browser/NodeDisplay.h"
 #include "ui/Browser/SysImageList.h"
 
 namespace {
@@ -80,23 +80,10 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(kAlignments[index.column()]);
     case Qt::ForegroundRole:
-      if (node->flags & kNodeFlagAttributesValid) {
-        if (node->attributes & kNodeAttrCompressed) return QColor(0, 0, 255);
-        if (node->attributes & kNodeAttrEncrypted) return QColor(0, 128, 0);
-      }
-      return {};
+      return NodeForeground(node);
     case Qt::CheckStateRole:
       if (index.column() != 0) return {};
-      switch (row->checkState) {
-        case kCheckUnchecked:
-          return Qt::Unchecked;
-        case kCheckPartial:
-          return Qt::PartiallyChecked;
-        case kCheckChecked:
-          return Qt::Checked;
-        default:
-          return {};
-      }
+      return NodeCheckState(row->checkState);
     case kTreeNodeRole:
       return QVariant::fromValue(reinterpret_cast<quintptr>(row));
     case kIconIndexRole:

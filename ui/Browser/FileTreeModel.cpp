@@ -1,12 +1,12 @@
 #include "ui/Browser/FileTreeModel.h"
 
-#include <QColor>
 #include <QString>
 #include <algorithm>
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "ui/Browser/NodeDisplay.h"
 
 CFileTreeModel::CFileTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -140,23 +140,10 @@ QVariant CFileTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return node && node->name ? QString::fromUtf8(node->name) : QString();
     case Qt::ForegroundRole:
-      if (node && (node->flags & kNodeFlagAttributesValid)) {
-        if (node->attributes & kNodeAttrCompressed) return QColor(0, 0, 255);
-        if (node->attributes & kNodeAttrEncrypted) return QColor(0, 128, 0);
-      }
-      return {};
+      return NodeForeground(node);
     case Qt::CheckStateRole:
       if (!folder.node) return {};
-      switch (folder.node->checkState) {
-        case kCheckUnchecked:
-          return Qt::Unchecked;
-        case kCheckPartial:
-          return Qt::PartiallyChecked;
-        case kCheckChecked:
-          return Qt::Checked;
-        default:
-          return {};
-      }
+      return NodeCheckState(folder.node->checkState);
     case kTreeNodeRole:
       return QVariant::fromValue(reinterpret_cast<quintptr>(folder.node));
     case kImageRole:

@@ -15,8 +15,7 @@ class ContextScanResultService : public IScanResultService {
     int volumeType = 0;
     if (!GetRecoveryContext().ReadScanResultHeader(entry->path, &time, &name, &deviceType, &volumeType)) return 0;
     entry->deviceName = name;
-    entry->savedAt = ScanSavedTime{time.year,   time.month,  time.dayOfWeek, time.day,
-                                   time.hour,   time.minute, time.second,    time.milliseconds};
+    entry->savedAt = time;
     entry->deviceType = deviceType;
     entry->volumeType = volumeType;
     return 1;

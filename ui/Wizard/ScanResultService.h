@@ -6,18 +6,10 @@
 #include <string>
 
 #include "Kernel/Base/Types.h"
+#include "ui/Context/ScanResultRecords.h"
 
 // The save time of a result as the file holds it: eight 16-bit fields, local time.
-struct ScanSavedTime {
-  u16 year = 0;
-  u16 month = 0;
-  u16 dayOfWeek = 0;
-  u16 day = 0;
-  u16 hour = 0;
-  u16 minute = 0;
-  u16 second = 0;
-  u16 milliseconds = 0;
-};
+using ScanSavedTime = scanresult::SystemTime;
 
 // One saved result as listed.
 struct ScanResultEntry {
