@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/Disc/WavHeader.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
@@ -106,7 +106,7 @@ void WriteAudioTracks(KCdDiscFileSystem* disc, fuzzing::TrackVolume& volume, int
     const std::string name = (fuzzing::ScratchFolder() / ("track" + std::to_string(i))).string();
     std::string path = name;
     if (!(node->attributes & kNodeAttrAudioTrack)) {
-      if (disc->RecoverFile(node, &path) != kernel::kResultInvalidParameter) std::abort();
+      if (disc->RecoverFile(node, &path) != platform::kErrorInvalidParameter) std::abort();
       continue;
     }
     i64 start = 0;
@@ -127,12 +127,12 @@ void WriteAudioTracks(KCdDiscFileSystem* disc, fuzzing::TrackVolume& volume, int
     const u64 chunkBytes = u64{KCdDiscFileSystem::kWavChunkSectors} * KCdDiscFileSystem::kRawSectorBytes;
     const u64 chunks = (dataBytes + chunkBytes - 1) / chunkBytes;
     const bool cancelled = cancelAt > 0 && static_cast<u64>(cancelAt) <= chunks;
-    if (result != (cancelled ? kernel::kResultCancelled : kernel::kResultSuccess)) std::abort();
+    if (result != (cancelled ? platform::kErrorCancelled : platform::kErrorSuccess)) std::abort();
     if (!cancelled) CheckWrittenTrack(path, volume, start, dataBytes);
     // The name is taken now; the file there stays as it was.
     const std::vector<u8> before = ReadWholeFile(path);
     std::string again = name;
-    if (disc->RecoverFile(node, &again) != kernel::kResultFileExists || ReadWholeFile(path) != before) std::abort();
+    if (disc->RecoverFile(node, &again) != platform::kErrorFileExists || ReadWholeFile(path) != before) std::abort();
   }
 }
 
@@ -158,7 +158,7 @@ class FullStream final : public IDataStream {
 void ExerciseDisc(KCdDiscFileSystem* disc) {
   fuzzing::ExerciseReader(disc, const_cast<KFileNodeTable*>(&disc->GetNodeTable()), kOpens, kReadBytes);
   KFileTree tree;
-  if (disc->BuildTree(&tree) == kernel::kResultSuccess) fuzzing::ReadTreeFiles(&tree, kOpens, kReadBytes);
+  if (disc->BuildTree(&tree) == platform::kErrorSuccess) fuzzing::ReadTreeFiles(&tree, kOpens, kReadBytes);
 }
 
 // The same medium with every track's kind turned over: another disc in the drive.
@@ -172,7 +172,7 @@ void RecoverOverOtherDisc(KCdDiscFileSystem* restored, const fuzzing::TrackVolum
   for (int i = 0; i < table.GetCount(); ++i) {
     FileNode* node = table.GetAt(i);
     std::string path = (fuzzing::ScratchFolder() / "other").string();
-    if ((node->attributes & kNodeAttrAudioTrack) && restored->RecoverFile(node, &path) != kernel::kResultInvalidParameter) {
+    if ((node->attributes & kNodeAttrAudioTrack) && restored->RecoverFile(node, &path) != platform::kErrorInvalidParameter) {
       std::abort();
     }
   }

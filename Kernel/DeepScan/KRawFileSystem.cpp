@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 
 KRawFileSystem::KRawFileSystem() { m_Nodes.SetOwner(this); }
@@ -37,17 +37,17 @@ int KRawFileSystem::GetFsInfo(int index, FsInfo* out) {
 
 int KRawFileSystem::BuildFileList(int index) {
   (void)index;
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KRawFileSystem::BuildTree(KFileTree* tree) {
-  if (!tree) return kernel::kResultInvalidParameter;
+  if (!tree) return platform::kErrorInvalidParameter;
   KDirTreeBuilder builder;
   return builder.Build(&m_Nodes, tree, this, 1);
 }
 
 int KRawFileSystem::RecoverFile(FileNode* node, std::string* path) {
-  if (!m_pVolume || !node || !path || !IsContiguous(node)) return kernel::kResultInvalidParameter;
+  if (!m_pVolume || !node || !path || !IsContiguous(node)) return platform::kErrorInvalidParameter;
   return SaveContiguousFile(m_pVolume, node, *path);
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
 #include "Kernel/DeepScan/RawHitSizing.h"
 #include "Kernel/DeepScan/RawNodeNames.h"
@@ -36,7 +36,7 @@ int KRawFileSystem::MakeRootNodes() {
 }
 
 int KRawFileSystem::Begin_ScanFS() {
-  if (!m_pVolume) return kernel::kResultNoVolume;
+  if (!m_pVolume) return platform::kErrorNoVolume;
 
   m_Registry.ResetFoundCounts();
   const int typeCount = m_Registry.GetTypeCount();
@@ -74,11 +74,11 @@ int KRawFileSystem::Begin_ScanFS() {
     m_TypeFolders.push_back(folder);
   }
   m_bScanning = true;
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KRawFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* data, u32 sectorCount) {
-  if (!m_bScanning || !data || sectorCount == 0) return kernel::kResultSuccess;
+  if (!m_bScanning || !data || sectorCount == 0) return platform::kErrorSuccess;
   RawScanBlock block{};
   block.firstSector = firstSector;
   block.data = data;
@@ -94,7 +94,7 @@ int KRawFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
     ScanWithType(i, *info, block, stats);
   }
   SettleChunkHits();
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 void KRawFileSystem::SettleChunkHits() {
@@ -207,5 +207,5 @@ int KRawFileSystem::End_ScanFS() {
   m_TypeFolders.clear();
   m_bScanning = false;
   m_bFinished = 1;
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Device/DriveGeometry.h"
 #include "Kernel/Device/StorageDescription.h"
 
@@ -35,7 +35,7 @@ bool KCdRomDevice::GeometryComputed() const { return m_geometry.total512Units !=
 
 int KCdRomDevice::Open(int deviceType, int number) {
   if (IsOpen()) Close();
-  if (deviceType != kDeviceTypeOptical) return kernel::kResultInvalidParameter;
+  if (deviceType != kDeviceTypeOptical) return platform::kErrorInvalidParameter;
 
   char path[32];
   std::snprintf(path, sizeof path, "\\\\.\\CDROM%d", number);
@@ -45,7 +45,7 @@ int KCdRomDevice::Open(int deviceType, int number) {
 
   std::unique_ptr<platform::IDeviceHandle> handle;
   int result = platform::OpenDevice(path, &handle);
-  if (result == 0 && !handle) result = kernel::kResultFailed;
+  if (result == 0 && !handle) result = platform::kErrorFunctionFailed;
   if (result != 0) {
     m_deviceType = -1;
     m_number = -1;
@@ -94,21 +94,21 @@ int KCdRomDevice::SendCommand(const mmc::CommandBlock& command, void* data, u32 
   request.lun = m_scsiAddress.lun;
   request.senseLength = sense == Sense::Wanted ? kSenseLength : 0;
 
-  if (m_handle->PassThrough(request) != 0) return kernel::kResultFailed;
-  if (sense == Sense::Wanted && AnySenseReported(request)) return kernel::kResultFailed;
+  if (m_handle->PassThrough(request) != 0) return platform::kErrorFunctionFailed;
+  if (sense == Sense::Wanted && AnySenseReported(request)) return platform::kErrorFunctionFailed;
   // Without sense bytes the status is the only sign that the drive rejected the
   // command; whatever the buffer then holds is not a reply.
-  if (sense == Sense::NotWanted && request.scsiStatus != 0) return kernel::kResultFailed;
+  if (sense == Sense::NotWanted && request.scsiStatus != 0) return platform::kErrorFunctionFailed;
   return 0;
 }
 
 int KCdRomDevice::ReadBlocks(const mmc::CommandBlock& command, u64 firstSector, void* buffer,
                              u32 count, u32 sectorSize) {
-  if (!IsOpen()) return kernel::kResultDeviceNotOpen;
+  if (!IsOpen()) return platform::kErrorDeviceNotOpen;
   // The command carries a 32-bit address and a 16-bit count; anything wider would
   // silently read other sectors than asked.
   if (firstSector > 0xFFFFFFFFu || count > 0xFFFFu || (count && !buffer)) {
-    return kernel::kResultInvalidParameter;
+    return platform::kErrorInvalidParameter;
   }
   return SendCommand(command, buffer, count * sectorSize, Sense::Wanted);
 }
@@ -124,7 +124,7 @@ int KCdRomDevice::ReadRawSectors(u64 firstSector, void* buffer, u32 count) {
 }
 
 int KCdRomDevice::RefreshGeometry() {
-  if (!IsOpen()) return kernel::kResultNotReady;
+  if (!IsOpen()) return platform::kErrorNotReady;
 
   DriveAnswers answers;
   u64 lengthBytes = 0;
@@ -219,7 +219,7 @@ int KCdRomDevice::GetTotalBytes(i64* out) {
 }
 
 int KCdRomDevice::GetDescription(std::string* out) {
-  if (!IsOpen()) return kernel::kResultNotReady;
+  if (!IsOpen()) return platform::kErrorNotReady;
   std::vector<u8> reply(kStorageReplySize, 0);
   int result = m_handle->QueryStorageProperty(reply.data(), kStorageReplySize);
   if (result != 0) return result;

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Base/Trace.h"
 #include "Kernel/Device/Device.h"
 #include "Kernel/Device/DeviceFactory.h"
@@ -47,9 +47,9 @@ IVolumeIO* KDeviceManager::GetVolume(int index) {
 }
 
 int KDeviceManager::AddDevice(IDevice* device, KDeviceList* list) {
-  if (!device || !list) return kernel::kResultFailed;
+  if (!device || !list) return platform::kErrorFunctionFailed;
   int deviceType = -1;
-  if (device->GetDeviceType(&deviceType) != 0) return kernel::kResultFailed;
+  if (device->GetDeviceType(&deviceType) != 0) return platform::kErrorFunctionFailed;
 
   DeviceRegion region{};
   region.deviceType = deviceType;

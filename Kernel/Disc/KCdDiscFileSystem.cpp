@@ -3,11 +3,10 @@
 
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/DiscReaderKinds.h"
 #include "Kernel/FileTree/FileTree.h"
 
-using namespace kernel;
 
 KCdDiscFileSystem::KCdDiscFileSystem() : m_Relay(this), m_Table(kNodeExtraBytes) {
   m_Table.SetOwner(this);
@@ -63,7 +62,7 @@ int KCdDiscFileSystem::Begin_ScanFS() {
     }
   }
   m_nFullScan = 1;
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KCdDiscFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* data,
@@ -73,14 +72,14 @@ int KCdDiscFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* 
       return r->ScanSectors(stats, firstSector, data, sectorCount);
     });
   }
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KCdDiscFileSystem::End_ScanFS() {
   for (const ReaderEntry& entry : m_Readers) {
     WithRelay(entry.reader, [](IFileSystem* r) { return r->End_ScanFS(); });
   }
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KCdDiscFileSystem::GetFsCount(int* count) {
@@ -90,7 +89,7 @@ int KCdDiscFileSystem::GetFsCount(int* count) {
 }
 
 int KCdDiscFileSystem::BuildFileList(int index) {
-  if (!m_pVolume) return kResultDiscNoVolume;
+  if (!m_pVolume) return platform::kErrorDiscNoVolume;
   return index == -1 ? ListTracks() : ListFullScanReaders();
 }
 

@@ -9,11 +9,10 @@
 // objects), a source flag that is not its type's, a track outside the table of
 // contents, a flag other than 0 or 1, more entries than 99 tracks can carry; and any
 // short read ends the restore.
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/DiscReaderKinds.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 
-using namespace kernel;
 
 namespace {
 

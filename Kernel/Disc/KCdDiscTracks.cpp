@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/DiscReaderKinds.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileSystem/ReaderNodes.h"
@@ -11,7 +11,6 @@
 #include "Kernel/Strings/StringTable.h"
 #include "Kernel/Volume/VolumeIO.h"
 
-using namespace kernel;
 
 namespace {
 
@@ -103,7 +102,7 @@ void KCdDiscFileSystem::MountTrackReaders(int track) {
     if (!reader) continue;
     reader->SetVolume(m_pVolume);
     const int result = WithRelay(reader, [&](IFileSystem* r) { return r->BuildFileList(track + 1); });
-    if (result != kResultSuccess || !AppendReader(reader, track, kind.typeId, kind.sourceFlag)) {
+    if (result != platform::kErrorSuccess || !AppendReader(reader, track, kind.typeId, kind.sourceFlag)) {
       m_Factory.DestroyFileSystem(reader);
     }
   }
@@ -117,7 +116,7 @@ int KCdDiscFileSystem::ListTracks() {
   Start();
   EnumerateTracks();
   Finish();
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KCdDiscFileSystem::ListFullScanReaders() {
@@ -127,5 +126,5 @@ int KCdDiscFileSystem::ListFullScanReaders() {
     WithRelay(entry.reader, [](IFileSystem* r) { return r->BuildFileList(0); });
   }
   Finish();
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }

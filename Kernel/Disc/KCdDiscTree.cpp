@@ -3,13 +3,12 @@
 #include <memory>
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeWalk.h"
 
-using namespace kernel;
 
 TreeNode* KCdDiscFileSystem::FindNodeByKey(KFileTree* tree, TreeNode* start, i32 key) const {
   if (!tree || !start) return nullptr;
@@ -29,10 +28,10 @@ TreeNode* KCdDiscFileSystem::FindNodeByKey(KFileTree* tree, TreeNode* start, i32
 }
 
 int KCdDiscFileSystem::BuildTree(KFileTree* tree) {
-  if (!tree) return kResultInvalidParameter;
+  if (!tree) return platform::kErrorInvalidParameter;
   KDirTreeBuilder builder;
   const int result = builder.Build(&m_Table, tree, this, 0);
-  if (result != kResultSuccess) return result;
+  if (result != platform::kErrorSuccess) return result;
 
   for (const ReaderEntry& entry : m_Readers) {
     if (!tree->GetRoot()) break;

@@ -4,23 +4,22 @@
 #include <memory>
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/Disc/WavHeader.h"
 #include "Kernel/Volume/VolumeIO.h"
 
-using namespace kernel;
 
 int KCdDiscFileSystem::RecoverFile(FileNode* node, std::string* path) {
   if (!m_pVolume || !node || !path || node->owner != this ||
       !(node->attributes & kNodeAttrAudioTrack)) {
-    return kResultInvalidParameter;
+    return platform::kErrorInvalidParameter;
   }
   i64 start = 0;
   i64 length = 0;
   int isAudio = 0;
   if (!m_pVolume->GetTrackInfo(GetTrackKey(node), &start, &length, &isAudio) || !isAudio) {
-    return kResultInvalidParameter;
+    return platform::kErrorInvalidParameter;
   }
   return WriteTrackAsWav(node, start, length, path);
 }
@@ -29,7 +28,7 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
                                        std::string* path) {
   constexpr u32 kChunkBytes = kWavChunkSectors * kRawSectorBytes;
   std::unique_ptr<u8[]> chunk(new (std::nothrow) u8[kChunkBytes]);
-  if (!chunk) return kResultOutOfMemory;
+  if (!chunk) return platform::kErrorNotEnoughMemory;
   // The caller chose the name (and made it safe); the track is written under it
   // with ".wav" added, and the caller learns the name used.
   path->append(".wav");
@@ -40,14 +39,14 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
   u64 dataBytes = node->size > 0 ? static_cast<u64>(node->size) : 0;
   dataBytes = std::min<u64>({dataBytes, trackSectors * kRawSectorBytes, kWavMaxDataBytes});
 
-  int error = kResultSuccess;
+  int error = platform::kErrorSuccess;
   const platform::FileHandle file = CreateNewFile(*path, &error);
   if (file == platform::kInvalidFileHandle) return error;
   // A write error outranks a close error; a failed close still means the file may
   // not hold what was written.
   auto closeWith = [&](int result) {
     const int closed = CloseFile(file);
-    return result != kResultSuccess ? result : closed;
+    return result != platform::kErrorSuccess ? result : closed;
   };
   auto finishWith = [&](int result) {
     Finish();
@@ -59,7 +58,7 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
   for (u32 piece : kWavHeaderPieces) {
     u32 written = 0;
     const int result = WriteAll(file, header.data() + offset, piece, &written);
-    if (result != kResultSuccess) return closeWith(result);
+    if (result != platform::kErrorSuccess) return closeWith(result);
     offset += piece;
   }
 
@@ -69,11 +68,11 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
 
   u64 total = 0;
   for (u64 v = 0; v * kRawSectorBytes < dataBytes; v += kWavChunkSectors) {
-    if (IsCanceled()) return finishWith(kResultCancelled);
+    if (IsCanceled()) return finishWith(platform::kErrorCancelled);
     const u32 count = static_cast<u32>(std::min<u64>(kWavChunkSectors, trackSectors - v));
     const u64 chunkBytes = u64{count} * kRawSectorBytes;
     if (m_pVolume->ReadRawSectors(static_cast<u64>(trackStart) + v, chunk.get(), count) !=
-        kResultSuccess) {
+        platform::kErrorSuccess) {
       std::memset(chunk.get(), 0, chunkBytes);
     }
     const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, dataBytes - v * kRawSectorBytes));
@@ -81,8 +80,8 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
     const int result = WriteAll(file, chunk.get(), length, &written);
     total += written;
     SetValue(total);
-    if (result != kResultSuccess) return finishWith(result);
+    if (result != platform::kErrorSuccess) return finishWith(result);
   }
   SetValue(dataBytes);
-  return finishWith(kResultSuccess);
+  return finishWith(platform::kErrorSuccess);
 }

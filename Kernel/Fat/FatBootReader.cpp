@@ -5,7 +5,7 @@
 #include <new>
 #include <span>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Base/Utilities.h"
 #include "Kernel/Fat/FatBootSector.h"
 #include "Kernel/Fat/FatConstants.h"
@@ -134,7 +134,7 @@ void LoadFatTable(const FatVolumeView& view, const FatGeometry& geometry, KFatTa
     if (!placed) continue;
     u8* buffer = table->Allocate(sectorsPerFat * view.bytesPerSector);
     if (!buffer) return;
-    if (view.volume->ReadSectors(start, buffer, static_cast<u32>(sectorsPerFat)) != kernel::kResultSuccess) {
+    if (view.volume->ReadSectors(start, buffer, static_cast<u32>(sectorsPerFat)) != platform::kErrorSuccess) {
       table->Free();
       return;
     }
@@ -145,7 +145,7 @@ void LoadFatTable(const FatVolumeView& view, const FatGeometry& geometry, KFatTa
 
 bool ReadFatVolumeLabel(IVolumeIO* volume, const std::vector<u64>& sectors, std::string* label) {
   VolumeGeometry geometry{};
-  if (!volume || volume->GetGeometry(&geometry) != kernel::kResultSuccess) return false;
+  if (!volume || volume->GetGeometry(&geometry) != platform::kErrorSuccess) return false;
   // Only the entries of the stated sector size are looked at, but a read delivers a
   // whole sector of kSectorBytes.
   const u32 bytesPerSector = std::min(geometry.bytesPerSector, kSectorBytes);
@@ -153,7 +153,7 @@ bool ReadFatVolumeLabel(IVolumeIO* volume, const std::vector<u64>& sectors, std:
   if (!buffer) return false;
   for (const u64 sector : sectors) {
     if (sector >= geometry.totalSectors) return false;
-    if (volume->ReadSectors(sector, buffer.get(), 1) != kernel::kResultSuccess) return false;
+    if (volume->ReadSectors(sector, buffer.get(), 1) != platform::kErrorSuccess) return false;
     for (u32 at = 0; at + kDirEntryBytes <= bytesPerSector; at += kDirEntryBytes) {
       const FatDirEntry entry(buffer.get() + at);
       if (entry.IsLongNamePart() || entry.FirstByte() == kDeletedMark) continue;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/FatDirEntry.h"
 #include "Kernel/Fat/FatEntryLister.h"
@@ -102,7 +102,7 @@ FatWalk FatCandidateLister::ListRecord(const DirSectorRecord& record, bool rootA
   const u32 parentId = rootArea || cluster == m_Layout.RootCluster() ? 0 : static_cast<u32>(cluster);
   if (!rootArea) return WalkDirectory(static_cast<u32>(cluster), record.sector, record.isDot != 0, parentId);
   // A sector of the root area that cannot be read holds nothing to list.
-  if (m_View.volume->ReadSectors(record.sector, m_pBuffer, 1) != kernel::kResultSuccess) return FatWalk::kDone;
+  if (m_View.volume->ReadSectors(record.sector, m_pBuffer, 1) != platform::kErrorSuccess) return FatWalk::kDone;
   if (!m_pEntries->ReadEntries(m_pBuffer, m_View.EntriesPerSector(), parentId, nullptr, nullptr)) {
     return FatWalk::kOutOfMemory;
   }
@@ -140,7 +140,7 @@ FatWalk FatCandidateLister::AdoptUnreachedDirectories(const std::vector<DirSecto
     const i32 cluster = m_Layout.ClusterOf(record.sector);
     if (!m_pVisited->GetBit(static_cast<u32>(cluster))) {
       m_pVisited->SetBit(static_cast<u32>(cluster), 1);
-      if (m_View.volume->ReadSectors(record.sector, m_pBuffer, clusterSectors) == kernel::kResultSuccess) {
+      if (m_View.volume->ReadSectors(record.sector, m_pBuffer, clusterSectors) == platform::kErrorSuccess) {
         if (!MakeRootFolder(static_cast<u32>(cluster))) return FatWalk::kOutOfMemory;
         const u32 parentId = cluster == m_Layout.RootCluster() ? 0 : static_cast<u32>(cluster);
         if (!m_pEntries->ReadEntries(m_pBuffer, entriesPerCluster, parentId, nullptr, nullptr)) {
@@ -163,7 +163,7 @@ FatWalk FatCandidateLister::WalkDirectory(u32 cluster, u64 sector, bool isDot, u
     if (cluster >= onMedium) break;
     if (!m_pVisited->GetBit(cluster)) {
       m_pVisited->SetBit(cluster, 1);
-      if (m_View.volume->ReadSectors(sector, m_pBuffer, clusterSectors) != kernel::kResultSuccess) break;
+      if (m_View.volume->ReadSectors(sector, m_pBuffer, clusterSectors) != platform::kErrorSuccess) break;
       if (isDot && k == 0 && !HasDotEntries(m_pBuffer)) break;
       if (!m_pEntries->ReadEntries(m_pBuffer, entriesPerCluster, parentId, nullptr, &made)) {
         return FatWalk::kOutOfMemory;

@@ -4,7 +4,7 @@
 #include <new>
 #include <span>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatBootReader.h"
 #include "Kernel/Fat/FatBootSector.h"
 #include "Kernel/Fat/FatConstants.h"
@@ -79,7 +79,7 @@ void FatCandidateSieve::AppendBootCandidate(ScanStats* stats, const FatFsInfo& i
   const u64 bytes = u64{added.rootSectors} * m_View.bytesPerSector;
   std::unique_ptr<u8[]> root(new (std::nothrow) u8[bytes]);
   if (!root ||
-      m_View.volume->ReadSectors(added.rootStart, root.get(), added.rootSectors) != kernel::kResultSuccess) {
+      m_View.volume->ReadSectors(added.rootStart, root.get(), added.rootSectors) != platform::kErrorSuccess) {
     return;
   }
   CountDirEntries(m_Limits, m_View.bytesPerSector, stats, &added, root.get(),

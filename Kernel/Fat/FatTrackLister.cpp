@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/FatDirEntry.h"
 #include "Kernel/Fat/FatEntryLister.h"
@@ -72,7 +72,7 @@ bool FatTrackLister::ListDirectory(const PendingDirectory& directory, std::vecto
     if (cluster >= m_nClustersOnMedium || m_Visited.GetBit(cluster)) break;
     m_Visited.SetBit(cluster, 1);
     if (!directory.deleted) ++m_nProgress;
-    if (m_View.volume->ReadSectors(sector, m_Buffer.get(), directory.sectors) != kernel::kResultSuccess) break;
+    if (m_View.volume->ReadSectors(sector, m_Buffer.get(), directory.sectors) != platform::kErrorSuccess) break;
     if (directory.id != kRootNodeId && k == 0 && !HasDotEntries(m_Buffer.get())) break;
     m_Made.clear();
     const u32 entries = directory.sectors * m_View.EntriesPerSector();

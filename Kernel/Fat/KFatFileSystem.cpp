@@ -1,6 +1,6 @@
 #include "Kernel/Fat/KFatFileSystem.h"
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatBootReader.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
@@ -39,7 +39,7 @@ void KFatFileSystem::SetVolume(IVolumeIO* volume) {
   // FAT is read here on media of 2048-byte sectors, the size every read delivers; a
   // volume that states another size leaves the reader without one, so it reads nothing
   // (its buffers are sized by it).
-  if (volume && volume->GetGeometry(&geometry) == kernel::kResultSuccess && geometry.bytesPerSector == kSectorBytes) {
+  if (volume && volume->GetGeometry(&geometry) == platform::kErrorSuccess && geometry.bytesPerSector == kSectorBytes) {
     m_nBytesPerSector = geometry.bytesPerSector;
     m_nVolumeSectors = geometry.totalSectors;
   }
@@ -90,13 +90,13 @@ int KFatFileSystem::ParseFat32BootSector(u32 sector, const u8* bootSector, FatFs
 }
 
 int KFatFileSystem::SetGeometryFromBootSector(const u8* bootSector, u64 start) {
-  if (m_Fat.GetType() != kTypeFat32) return kernel::kResultInvalidParameter;
+  if (m_Fat.GetType() != kTypeFat32) return platform::kErrorInvalidParameter;
   u32 entryCount = 0;
   if (!GeometryFromBootSector(bootSector, start, &m_Geometry, &entryCount)) {
-    return kernel::kResultInvalidParameter;
+    return platform::kErrorInvalidParameter;
   }
   m_Fat.SetEntryCount(entryCount);
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 void KFatFileSystem::SetGeometryFromFsInfo(const FatFsInfo* info) {

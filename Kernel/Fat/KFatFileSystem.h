@@ -46,12 +46,12 @@ class KFatFileSystem : public IFileSystem {
   void SetSectorSize(u32 value, u32 bytesPerSector) override;
   u32 GetSectorSize(u32* bytesPerSector) override;
 
-  // kResultNoVolume without a volume; otherwise starts from no candidates, records
-  // or nodes: kResultSuccess.
+  // platform::kErrorNoVolume without a volume; otherwise starts from no candidates, records
+  // or nodes: platform::kErrorSuccess.
   int Begin_ScanFS() override;
-  // kResultDiscNoVolume without a volume; otherwise sieves the chunk: kResultSuccess.
+  // platform::kErrorDiscNoVolume without a volume; otherwise sieves the chunk: platform::kErrorSuccess.
   int ScanSectors(ScanStats* stats, u64 firstSector, const u8* data, u32 sectorCount) override;
-  // Trims, drops and orders the candidates: kResultSuccess.
+  // Trims, drops and orders the candidates: platform::kErrorSuccess.
   int End_ScanFS() override;
 
   // Writes the candidate count: 1.
@@ -60,15 +60,15 @@ class KFatFileSystem : public IFileSystem {
   int GetFsInfo(int index, FsInfo* out) override;
 
   // With Full Scan candidates: lists candidate index. Without: lists the FAT32 file
-  // system at the start of track index - 1. kResultSuccess, kResultInvalidParameter
+  // system at the start of track index - 1. platform::kErrorSuccess, platform::kErrorInvalidParameter
   // (no volume or sector size, an index out of range, no usable FAT32),
-  // kResultOutOfMemory, or kResultFailed (a candidate without directory sectors).
+  // platform::kErrorNotEnoughMemory, or platform::kErrorFunctionFailed (a candidate without directory sectors).
   int BuildFileList(int index) override;
   int BuildTree(KFileTree* tree) override;
   // Writes the file to a new file at exactly path (the caller makes it from a
-  // destination folder and the node's name): kResultSuccess; kResultFailed without a
-  // stream; kResultOutOfMemory; kResultCancelled; or the creation's or a write's
-  // error (kResultFileExists when path exists).
+  // destination folder and the node's name): platform::kErrorSuccess; platform::kErrorFunctionFailed without a
+  // stream; platform::kErrorNotEnoughMemory; platform::kErrorCancelled; or the creation's or a write's
+  // error (platform::kErrorFileExists when path exists).
   int RecoverFile(FileNode* node, std::string* path) override;
   IFileStream* OpenFile(FileNode* node) override;
   void SetFilter(NameFilter* filter) override { m_pFilter = filter; }
@@ -79,8 +79,8 @@ class KFatFileSystem : public IFileSystem {
   int ParseFat32BootSector(u32 sector, const u8* bootSector, fat::FatFsInfo* out);
   // The type of the table to read; the Quick Scan sets it from the boot sector.
   void SetFatType(int type) { m_Fat.SetType(type); }
-  // Quick Scan geometry from a boot sector at start: kResultSuccess, or
-  // kResultInvalidParameter when the FAT type is not FAT32 or the boot sector gives
+  // Quick Scan geometry from a boot sector at start: platform::kErrorSuccess, or
+  // platform::kErrorInvalidParameter when the FAT type is not FAT32 or the boot sector gives
   // no sector count or cluster size.
   int SetGeometryFromBootSector(const u8* bootSector, u64 start);
   void SetGeometryFromFsInfo(const fat::FatFsInfo* info);
@@ -109,12 +109,12 @@ class KFatFileSystem : public IFileSystem {
   fat::FatEntryLister MakeEntryLister();
 
   // Listing.
-  // With Full Scan candidates: lists candidate index (kResultSuccess, also when
-  // cancelled; kResultInvalidParameter for an index out of range; kResultFailed
-  // without directory sectors; kResultOutOfMemory).
+  // With Full Scan candidates: lists candidate index (platform::kErrorSuccess, also when
+  // cancelled; platform::kErrorInvalidParameter for an index out of range; platform::kErrorFunctionFailed
+  // without directory sectors; platform::kErrorNotEnoughMemory).
   int ListCandidate(int index);
-  // Lists the FAT32 file system at the start of track: kResultSuccess,
-  // kResultInvalidParameter or kResultOutOfMemory.
+  // Lists the FAT32 file system at the start of track: platform::kErrorSuccess,
+  // platform::kErrorInvalidParameter or platform::kErrorNotEnoughMemory.
   int ScanFat32Partition(int track);
   // The boot sector at the start of track into boot; start gets its sector.
   [[nodiscard]] bool ReadTrackBootSector(int track, std::unique_ptr<u8[]>* boot, u64* start);

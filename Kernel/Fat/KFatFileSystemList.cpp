@@ -6,7 +6,7 @@
 #include <new>
 #include <span>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatBootReader.h"
 #include "Kernel/Fat/FatBootSector.h"
 #include "Kernel/Fat/FatCandidateLister.h"
@@ -20,21 +20,17 @@
 #include "Kernel/Volume/VolumeIO.h"
 
 using namespace fat;
-using kernel::kResultFailed;
-using kernel::kResultInvalidParameter;
-using kernel::kResultOutOfMemory;
-using kernel::kResultSuccess;
 
 namespace {
 
 constexpr char kCandidateRootName[] = "FAT32 file system";
 
-int ResultOf(FatWalk walk) { return walk == FatWalk::kOutOfMemory ? kResultOutOfMemory : kResultSuccess; }
+int ResultOf(FatWalk walk) { return walk == FatWalk::kOutOfMemory ? platform::kErrorNotEnoughMemory : platform::kErrorSuccess; }
 
 }  // namespace
 
 int KFatFileSystem::BuildFileList(int index) {
-  if (m_nBytesPerSector == 0 || !m_pVolume) return kResultInvalidParameter;
+  if (m_nBytesPerSector == 0 || !m_pVolume) return platform::kErrorInvalidParameter;
   ResetFatState();
   m_Nodes.SetOwner(this);
   m_Nodes.Clear();
@@ -54,9 +50,9 @@ void KFatFileSystem::SetRootName(const std::string& name) { SetRootNodeName(&m_N
 // ---- A Full Scan candidate ----
 
 int KFatFileSystem::ListCandidate(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= m_FsInfoArray.size()) return kResultInvalidParameter;
+  if (index < 0 || static_cast<size_t>(index) >= m_FsInfoArray.size()) return platform::kErrorInvalidParameter;
   const FatFsInfo candidate = m_FsInfoArray[static_cast<size_t>(index)];
-  if (!FatCandidateFitsMedium(candidate, kMaxMediumSectors)) return kResultInvalidParameter;
+  if (!FatCandidateFitsMedium(candidate, kMaxMediumSectors)) return platform::kErrorInvalidParameter;
   SetGeometryFromFsInfo(&candidate);
   LoadFat();
 
@@ -83,12 +79,12 @@ int KFatFileSystem::ListCandidate(int index) {
   }
   const FatCandidateLayout layout{dataStart, clusterSectors, rootStart, rootSectors};
 
-  if (m_DirSectors.empty()) return kResultFailed;
+  if (m_DirSectors.empty()) return platform::kErrorFunctionFailed;
   int first = -1;
   int last = -1;
   const u64 counted = CountListedRecords(m_DirSectors, layout, m_Geometry.endSector, &first, &last);
-  if (!CreateRootNodes()) return kResultOutOfMemory;
-  if (counted == 0) return kResultSuccess;
+  if (!CreateRootNodes()) return platform::kErrorNotEnoughMemory;
+  if (counted == 0) return platform::kErrorSuccess;
   SetRootName(kCandidateRootName);
   SetPhase(kPhaseListFiles);
   SetMaxValue(counted);
@@ -96,10 +92,10 @@ int KFatFileSystem::ListCandidate(int index) {
 
   // One read at a time: a sector of the root area, or a cluster.
   std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[static_cast<u64>(clusterSectors) * m_nBytesPerSector]);
-  if (!buffer) return kResultOutOfMemory;
+  if (!buffer) return platform::kErrorNotEnoughMemory;
   KBitArray visited;
   const u64 mapBits = std::min<u64>(m_Fat.GetEntryCount(), m_Geometry.ClustersOnMedium(m_nVolumeSectors));
-  if (mapBits > 0 && !visited.Create(mapBits)) return kResultOutOfMemory;
+  if (mapBits > 0 && !visited.Create(mapBits)) return platform::kErrorNotEnoughMemory;
   FatEntryLister entries = MakeEntryLister();
   FatCandidateLister lister(VolumeView(), m_Geometry, m_Fat, layout, &entries, &m_Nodes, this, &m_nRootFolderCount);
   return ResultOf(lister.List(m_DirSectors, first, last, buffer.get(), &visited));
@@ -115,7 +111,7 @@ bool KFatFileSystem::ReadTrackBootSector(int track, std::unique_ptr<u8[]>* boot,
   *start = static_cast<u64>(trackStart);
   boot->reset(new (std::nothrow) u8[m_nBytesPerSector]);
   if (!*boot) return false;
-  return m_pVolume->ReadSectors(*start, boot->get(), 1) == kResultSuccess;
+  return m_pVolume->ReadSectors(*start, boot->get(), 1) == platform::kErrorSuccess;
 }
 
 void KFatFileSystem::NameRootAfterLabel() {
@@ -128,21 +124,21 @@ void KFatFileSystem::NameRootAfterLabel() {
 }
 
 int KFatFileSystem::ScanFat32Partition(int track) {
-  if (m_nBytesPerSector < kBootSectorBytes) return kResultInvalidParameter;
+  if (m_nBytesPerSector < kBootSectorBytes) return platform::kErrorInvalidParameter;
   std::unique_ptr<u8[]> boot;
   u64 start = 0;
-  if (!ReadTrackBootSector(track, &boot, &start)) return boot ? kResultInvalidParameter : kResultOutOfMemory;
+  if (!ReadTrackBootSector(track, &boot, &start)) return boot ? platform::kErrorInvalidParameter : platform::kErrorNotEnoughMemory;
   m_Nodes.Clear();
   m_Fat.SetType(DetectFatType(std::span<const u8>(boot.get(), kBootSectorBytes)));
   const int geometry = SetGeometryFromBootSector(boot.get(), start);
-  if (geometry != kResultSuccess) return geometry;
+  if (geometry != platform::kErrorSuccess) return geometry;
   LoadFat();
-  if (!m_Fat.IsLoaded()) return kResultInvalidParameter;
+  if (!m_Fat.IsLoaded()) return platform::kErrorInvalidParameter;
 
   SetPhase(kPhaseListFiles);
   SetMaxValue(CountUsedClusters());
   Start();
-  if (!CreateRootNodes()) return kResultOutOfMemory;
+  if (!CreateRootNodes()) return platform::kErrorNotEnoughMemory;
   NameRootAfterLabel();
 
   FatEntryLister entries = MakeEntryLister();

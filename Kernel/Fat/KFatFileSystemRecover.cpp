@@ -2,7 +2,7 @@
 #include <memory>
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatClusterRuns.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/KFatFileSystem.h"
@@ -32,7 +32,7 @@ IFileStream* KFatFileSystem::OpenFile(FileNode* node) {
 
 int KFatFileSystem::RecoverFile(FileNode* node, std::string* path) {
   std::unique_ptr<IFileStream> stream(OpenFile(node));
-  if (!stream || !path) return kernel::kResultFailed;
+  if (!stream || !path) return platform::kErrorFunctionFailed;
   // Each chunk is read from its own offset, so a chunk the stream fails on is written
   // as zeros without shifting the bytes after it.
   return SaveStreamToFile(stream.get(), static_cast<u64>(node->size),

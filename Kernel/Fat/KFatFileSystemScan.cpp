@@ -1,6 +1,6 @@
 // The Full Scan through the sieve: every sector of the medium passes FatCandidateSieve
 // once, and the end of the pass trims, drops and orders the candidates it made.
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Base/Trace.h"
 #include "Kernel/Fat/FatCandidateList.h"
 #include "Kernel/Fat/KFatFileSystem.h"
@@ -8,25 +8,25 @@
 using namespace fat;
 
 int KFatFileSystem::Begin_ScanFS() {
-  if (!m_pVolume || m_nBytesPerSector == 0) return kernel::kResultNoVolume;
+  if (!m_pVolume || m_nBytesPerSector == 0) return platform::kErrorNoVolume;
   m_Nodes.SetOwner(this);
   m_Nodes.Clear();
   m_Sieve.Clear();
   // The sieve measures entries against the volume alone.
   ResetFatState();
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KFatFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* data, u32 sectorCount) {
-  if (m_nBytesPerSector == 0 || !m_pVolume) return kernel::kResultDiscNoVolume;
-  if (!data) return kernel::kResultSuccess;
+  if (m_nBytesPerSector == 0 || !m_pVolume) return platform::kErrorDiscNoVolume;
+  if (!data) return platform::kErrorSuccess;
   ScanStats ignored;
   if (!stats) stats = &ignored;
   m_Sieve.Measure(VolumeView(), EntryLimits());
   for (u32 i = 0; i < sectorCount; ++i) {
     m_Sieve.SieveSector(stats, static_cast<u32>(firstSector + i), data + u64{i} * m_nBytesPerSector);
   }
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KFatFileSystem::End_ScanFS() {
@@ -38,5 +38,5 @@ int KFatFileSystem::End_ScanFS() {
   TrimAndDropCandidates(&m_FsInfoArray, m_nVolumeSectors, this);
   OrderCandidates(&m_FsInfoArray, this);
   TracePrint("End-KFatFileSystem::End_ScanFS\n");
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }

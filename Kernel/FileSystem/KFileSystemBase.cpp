@@ -5,12 +5,11 @@
 #include <memory>
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/Stream/KExtentFileStream.h"
 #include "Kernel/Volume/VolumeIO.h"
 
-using namespace kernel;
 
 namespace {
 
@@ -23,7 +22,7 @@ u64 NodeSize(const FileNode* node) { return node->size > 0 ? static_cast<u64>(no
 // hold what was written.
 int CloseAfter(platform::FileHandle file, int result) {
   const int closed = KFileSystemBase::CloseFile(file);
-  return result != kResultSuccess ? result : closed;
+  return result != platform::kErrorSuccess ? result : closed;
 }
 
 }  // namespace
@@ -45,17 +44,17 @@ int KFileSystemBase::CloseFile(platform::FileHandle file) { return platform::Clo
 
 int KFileSystemBase::SaveContiguousFile(IVolumeIO* volume, const FileNode* node,
                                         const std::string& path) {
-  if (!volume || !IsContiguous(node)) return kResultInvalidParameter;
+  if (!volume || !IsContiguous(node)) return platform::kErrorInvalidParameter;
   int deviceType = 0;
   const int typeResult = volume->GetDeviceType(&deviceType);
-  if (typeResult != kResultSuccess) return typeResult;
+  if (typeResult != platform::kErrorSuccess) return typeResult;
   const bool optical = deviceType == 4;
   const u32 sectorBytes = optical ? kOpticalSectorBytes : kOtherSectorBytes;
   const u32 chunkSectors = optical ? kOpticalChunkSectors : kOtherChunkSectors;
 
   std::unique_ptr<u8[]> chunk(new (std::nothrow) u8[u64{chunkSectors} * sectorBytes]);
-  if (!chunk) return kResultOutOfMemory;
-  int error = kResultSuccess;
+  if (!chunk) return platform::kErrorNotEnoughMemory;
+  int error = platform::kErrorSuccess;
   const platform::FileHandle file = CreateNewFile(path, &error);
   if (file == platform::kInvalidFileHandle) return error;
 
@@ -71,16 +70,16 @@ int KFileSystemBase::CopySectorsToFile(IVolumeIO* volume, u64 startSector, u64 s
   StartCopy(size);
   u64 total = 0;
   for (u64 first = 0; first < sectors; first += chunkSectors) {
-    if (EndIfCanceled()) return kResultCancelled;
+    if (EndIfCanceled()) return platform::kErrorCancelled;
     const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, sectors - first));
     const u64 chunkBytes = u64{count} * sectorBytes;
-    if (volume->ReadSectors(startSector + first, chunk, count) != kResultSuccess) {
+    if (volume->ReadSectors(startSector + first, chunk, count) != platform::kErrorSuccess) {
       std::memset(chunk, 0, chunkBytes);
     }
     const u64 offset = first * sectorBytes;
     const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - offset));
     const int result = WriteChunk(file, chunk, length, &total);
-    if (result != kResultSuccess) return result;
+    if (result != platform::kErrorSuccess) return result;
   }
   return FinishCopy(size);
 }
@@ -90,7 +89,7 @@ IFileStream* KFileSystemBase::OpenContiguousFile(const FileNode* node, IVolumeIO
   std::unique_ptr<KExtentFileStream> stream(new (std::nothrow) KExtentFileStream(node, volume));
   if (!stream) return nullptr;
   VolumeGeometry geometry{};
-  if (volume->GetGeometry(&geometry) != kResultSuccess) return nullptr;
+  if (volume->GetGeometry(&geometry) != platform::kErrorSuccess) return nullptr;
 
   // One run in the model; a file longer than one run can count (2^32 - 1 sectors) is
   // given as consecutive runs of the same stretch of sectors.
@@ -111,10 +110,10 @@ IFileStream* KFileSystemBase::OpenContiguousFile(const FileNode* node, IVolumeIO
 
 int KFileSystemBase::SaveStreamToFile(IFileStream* stream, u64 size, u32 chunkBytes,
                                       const std::string& path) {
-  if (!stream || chunkBytes == 0) return kResultInvalidParameter;
+  if (!stream || chunkBytes == 0) return platform::kErrorInvalidParameter;
   std::unique_ptr<u8[]> chunk(new (std::nothrow) u8[chunkBytes]);
-  if (!chunk) return kResultOutOfMemory;
-  int error = kResultSuccess;
+  if (!chunk) return platform::kErrorNotEnoughMemory;
+  int error = platform::kErrorSuccess;
   const platform::FileHandle file = CreateNewFile(path, &error);
   if (file == platform::kInvalidFileHandle) return error;
   const int result = CopyStreamToFile(stream, size, chunk.get(), chunkBytes, file);
@@ -126,7 +125,7 @@ int KFileSystemBase::CopyStreamToFile(IFileStream* stream, u64 size, u8* chunk, 
   StartCopy(size);
   u64 written = 0;
   while (written < size) {
-    if (EndIfCanceled()) return kResultCancelled;
+    if (EndIfCanceled()) return platform::kErrorCancelled;
     const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - written));
     // Each chunk is read from its own offset, so a chunk the stream failed on cannot
     // shift the bytes of the chunks after it. What the stream could not give is zeros.
@@ -137,7 +136,7 @@ int KFileSystemBase::CopyStreamToFile(IFileStream* stream, u64 size, u8* chunk, 
     }
     std::memset(chunk + got, 0, length - got);
     const int result = WriteChunk(file, chunk, length, &written);
-    if (result != kResultSuccess) return result;
+    if (result != platform::kErrorSuccess) return result;
   }
   return FinishCopy(size);
 }
@@ -159,12 +158,12 @@ int KFileSystemBase::WriteChunk(platform::FileHandle file, const u8* chunk, u32 
   const int result = WriteAll(file, chunk, length, &written);
   *total += written;
   SetValue(*total);
-  if (result != kResultSuccess) Finish();
+  if (result != platform::kErrorSuccess) Finish();
   return result;
 }
 
 int KFileSystemBase::FinishCopy(u64 size) {
   SetValue(size);
   Finish();
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }

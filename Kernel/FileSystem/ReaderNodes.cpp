@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/Strings/StringIds.h"
@@ -20,8 +20,8 @@ std::string DriveTitleOf(IVolumeIO* volume) {
   std::string name;
   std::string description;
   if (volume) {
-    if (volume->GetName(&name) != kernel::kResultSuccess) name.clear();
-    if (volume->GetDescription(&description) != kernel::kResultSuccess) description.clear();
+    if (volume->GetName(&name) != platform::kErrorSuccess) name.clear();
+    if (volume->GetDescription(&description) != platform::kErrorSuccess) description.clear();
   }
   return MakeDriveTitle(name, description);
 }

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Progress/Progress.h"
@@ -85,10 +85,10 @@ void TreeBuild::Step() {
 int TreeBuild::Run() {
   m_pTree->Clear();
   m_nCount = m_pTable ? m_pTable->GetCount() : 0;
-  if (m_nCount <= 0) return kernel::kResultInvalidParameter;
+  if (m_nCount <= 0) return platform::kErrorInvalidParameter;
 
   TreeNode* root = m_pTree->CreateRoot(m_pTable->GetAt(0));
-  if (!root) return kernel::kResultOutOfMemory;
+  if (!root) return platform::kErrorNotEnoughMemory;
 
   m_pProgress->SetPhase(kPhaseBuildTree);
   m_pProgress->SetMaxValue(static_cast<u64>(m_nCount));
@@ -96,17 +96,17 @@ int TreeBuild::Run() {
 
   if (!AppendFolder(root, false) || !CollectFolders()) {
     m_pProgress->Finish();
-    return kernel::kResultOutOfMemory;
+    return platform::kErrorNotEnoughMemory;
   }
   if (LinkFolders() == kDone) {
     if (!PrepareOrder()) {
       m_pProgress->Finish();
-      return kernel::kResultOutOfMemory;
+      return platform::kErrorNotEnoughMemory;
     }
     if (PlaceFiles() == kDone) GatherLostFiles();
   }
   Finish();
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int TreeBuild::AppendFolder(TreeNode* folder, bool invented) {
@@ -338,7 +338,7 @@ void TreeBuild::Finish() {
 
 int KDirTreeBuilder::Build(KFileNodeTable* table, KFileTree* tree, KProgressClient* progress,
                            int prune) {
-  if (!tree) return kernel::kResultInvalidParameter;
+  if (!tree) return platform::kErrorInvalidParameter;
   KProgressClient silent;
   TreeBuild build(table, tree, progress ? progress : &silent, prune, m_nMaxRevisits);
   return build.Run();

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Kernel/Base/ByteOrder.h"
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Iso/IsoConstants.h"
@@ -15,7 +15,6 @@
 #include "Kernel/Strings/StringTable.h"
 #include "Kernel/Volume/VolumeIO.h"
 
-using namespace kernel;
 
 namespace {
 
@@ -36,7 +35,7 @@ void KIsoFileSystem::SetVolume(IVolumeIO* volume) {
   m_nBytesPerSector = iso::kSectorSize;
   m_nMediumSectors = 0;
   VolumeGeometry geometry{};
-  if (volume && volume->GetGeometry(&geometry) == kResultSuccess) {
+  if (volume && volume->GetGeometry(&geometry) == platform::kErrorSuccess) {
     m_nBytesPerSector = geometry.bytesPerSector;
     m_nMediumSectors = geometry.totalSectors;
   }
@@ -73,7 +72,7 @@ void KIsoFileSystem::SetRootName(const std::string& name) {
 }
 
 int KIsoFileSystem::BuildFileList(int track) {
-  if (!m_pVolume || m_bFullScan) return kResultSuccess;
+  if (!m_pVolume || m_bFullScan) return platform::kErrorSuccess;
   m_NodeTable.SetOwner(this);
   m_NodeTable.Clear();
   m_nFileCounter = 0;
@@ -90,10 +89,10 @@ int KIsoFileSystem::BuildFileList(int track) {
 int KIsoFileSystem::MountIso(int track) {
   // The walks take 2048-byte logical sectors; a volume of other sectors holds no ISO9660
   // as this reader reads it.
-  if (m_nBytesPerSector != iso::kSectorSize) return kResultFailed;
+  if (m_nBytesPerSector != iso::kSectorSize) return platform::kErrorFunctionFailed;
   KIsoTrackReader reader(m_pVolume, m_bJoliet, m_nMediumSectors, this, this, &m_nFileCounter);
   const int result = reader.ReadDescriptors(track);
-  if (result != kResultSuccess) return result;
+  if (result != platform::kErrorSuccess) return result;
   SetRootName(reader.GetLabel() + (m_bJoliet ? "(Joliet)" : "(ISO9660)"));
   return reader.ListDirectories();
 }
@@ -105,11 +104,11 @@ int KIsoFileSystem::Begin_ScanFS() {
   m_nFileCounter = 0;
   m_bFullScan = 1;
   m_nNewestYear = IsoNewestPlausibleYear();
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KIsoFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* data, u32 sectorCount) {
-  if (!data || m_nBytesPerSector != iso::kSectorSize) return kResultSuccess;
+  if (!data || m_nBytesPerSector != iso::kSectorSize) return platform::kErrorSuccess;
   for (u32 i = 0; i < sectorCount; ++i) {
     const std::span<const u8> sector(data + static_cast<size_t>(i) * iso::kSectorSize, iso::kSectorSize);
     u32 size = 0;
@@ -117,7 +116,7 @@ int KIsoFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
     if (m_Hits.size() < iso::kMaxDirectoryHits) m_Hits.push_back({static_cast<u32>(firstSector + i), size});
     if (stats) stats->counts[kStatIsoRecords] += IsoCountRecords(sector);
   }
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KIsoFileSystem::End_ScanFS() {
@@ -127,7 +126,7 @@ int KIsoFileSystem::End_ScanFS() {
     KIsoHierarchyRebuilder rebuilder(m_pVolume, m_nMediumSectors, this);
     rebuilder.Rebuild(m_Hits);
   }
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KIsoFileSystem::GetFsCount(int* count) {
@@ -158,10 +157,10 @@ bool KIsoFileSystem::MakeExtentRef(const FileNode* node, FileNode* ref) const {
 }
 
 int KIsoFileSystem::RecoverFile(FileNode* node, std::string* path) {
-  if (!node || !path) return kResultInvalidParameter;
-  if (node->IsDirectory()) return kResultFailed;
+  if (!node || !path) return platform::kErrorInvalidParameter;
+  if (node->IsDirectory()) return platform::kErrorFunctionFailed;
   FileNode ref{};
-  if (!MakeExtentRef(node, &ref)) return kResultInvalidParameter;
+  if (!MakeExtentRef(node, &ref)) return platform::kErrorInvalidParameter;
   return SaveContiguousFile(m_pVolume, &ref, *path);
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "Kernel/Base/ByteBuffer.h"
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoNames.h"
 #include "Kernel/Iso/IsoRecords.h"
@@ -37,8 +37,8 @@ int KIsoTrackReader::ReadDescriptors(int track) {
   i64 trackStart = 0;
   i64 trackLength = 0;
   int isAudio = 0;
-  if (!m_pVolume || !m_pVolume->GetTrackInfo(track - 1, &trackStart, &trackLength, &isAudio)) return kernel::kResultFailed;
-  if (trackStart < 0) return kernel::kResultFailed;
+  if (!m_pVolume || !m_pVolume->GetTrackInfo(track - 1, &trackStart, &trackLength, &isAudio)) return platform::kErrorFunctionFailed;
+  if (trackStart < 0) return platform::kErrorFunctionFailed;
 
   std::array<u8, iso::kSectorSize> primary;
   std::array<u8, iso::kSectorSize> supplementary;
@@ -62,15 +62,15 @@ int KIsoTrackReader::ReadDescriptors(int track) {
   IsoVolumeDescriptor chosen;
   if (m_bJoliet) {
     if (!haveSupplementary || !IsoVolumeDescriptor::Parse(supplementary, &chosen) || !chosen.IsJoliet())
-      return kernel::kResultFailed;
+      return platform::kErrorFunctionFailed;
   }
-  if (!havePrimary) return kernel::kResultFailed;
+  if (!havePrimary) return platform::kErrorFunctionFailed;
   if (!m_bJoliet) IsoVolumeDescriptor::Parse(primary, &chosen);
 
   m_strLabel = IsoLabelFromVolumeId(chosen.volumeId, m_bJoliet);
   m_nPathTableSize = chosen.pathTableSize;
   m_nPathTableLocation = chosen.pathTableLocation;
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KIsoTrackReader::ListDirectories() {
@@ -78,15 +78,15 @@ int KIsoTrackReader::ListDirectories() {
   u32 size = std::min(m_nPathTableSize, iso::kMaxPathTableBytes);
   u64 sectors = SectorsFor(size);
   if (m_nMediumSectors != 0) {
-    if (m_nPathTableLocation >= m_nMediumSectors && sectors > 0) return kernel::kResultFailed;
+    if (m_nPathTableLocation >= m_nMediumSectors && sectors > 0) return platform::kErrorFunctionFailed;
     sectors = std::min<u64>(sectors, m_nMediumSectors - m_nPathTableLocation);
     size = static_cast<u32>(std::min<u64>(size, sectors * iso::kSectorSize));
   }
 
   CByteBuffer table;
-  if (sectors > 0 && !table.Allocate(static_cast<int>(sectors * iso::kSectorSize))) return kernel::kResultOutOfMemory;
+  if (sectors > 0 && !table.Allocate(static_cast<int>(sectors * iso::kSectorSize))) return platform::kErrorNotEnoughMemory;
   if (sectors > 0 && m_pVolume->ReadSectors(m_nPathTableLocation, table.GetData(), static_cast<u32>(sectors)) != 0)
-    return kernel::kResultFailed;
+    return platform::kErrorFunctionFailed;
 
   m_ListedExtents.clear();
   m_nSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : kDefaultSectorBudget;
@@ -121,7 +121,7 @@ int KIsoTrackReader::ListDirectories() {
     entry.isDirectory = true;
     if (m_pSink->AddEntry(entry)) ReadDirectory(record.extent, entry.id);
   }
-  return kernel::kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Stream/KExtentFileStream.h"
 #include "Kernel/Stream/KMemoryFileStream.h"
@@ -12,7 +12,6 @@
 #include "Kernel/Udf/UdfTrackReader.h"
 #include "Kernel/Volume/VolumeIO.h"
 
-using namespace kernel;
 using namespace udf;
 
 namespace {
@@ -49,7 +48,7 @@ int KUdfFileSystem::BuildTree(KFileTree* tree) {
 // ---- Quick Scan ----
 
 int KUdfFileSystem::BuildFileList(int track) {
-  if (!m_Reader.GetVolume() || m_nFullScan) return kResultSuccess;
+  if (!m_Reader.GetVolume() || m_nFullScan) return platform::kErrorSuccess;
   m_Table.SetOwner(this);
   m_Table.Clear();
   (void)CreateUdfRootRecords(&m_Table, m_Reader.GetVolume());
@@ -60,7 +59,7 @@ int KUdfFileSystem::BuildFileList(int track) {
   UdfTrackReader walk(&m_Reader, &m_Map, &m_Table, this);
   const UdfMountResult mounted = walk.MountUdf(track);
   Finish();
-  return mounted == UdfMountResult::kNoTrackInfo ? kResultFailed : kResultSuccess;
+  return mounted == UdfMountResult::kNoTrackInfo ? platform::kErrorFunctionFailed : platform::kErrorSuccess;
 }
 
 // ---- Full Scan ----
@@ -71,18 +70,18 @@ int KUdfFileSystem::Begin_ScanFS() {
   m_Map.start = 0;
   m_nFullScan = 1;
   m_Sieve.Clear();
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KUdfFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* data, u32 sectorCount) {
-  if (!data) return kResultSuccess;
+  if (!data) return platform::kErrorSuccess;
   const u64 sectorBytes = m_Reader.GetBytesPerSector();
   const u64 total = u64{sectorCount} * sectorBytes;
   for (u32 i = 0; i < sectorCount; ++i) {
     const u64 offset = u64{i} * sectorBytes;
     m_Sieve.SieveSector(stats, static_cast<u32>(firstSector + i), std::span<const u8>(data + offset, total - offset));
   }
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 int KUdfFileSystem::End_ScanFS() {
@@ -91,13 +90,13 @@ int KUdfFileSystem::End_ScanFS() {
   UdfFullScanRebuilder rebuilder(&m_Reader, &m_Table, this, m_Sieve.TakeEntries(), m_Sieve.TakeRuns(),
                                  m_nVotedStart);
   m_Sieve.Clear();
-  if (!rebuilder.Order()) return kResultSuccess;
+  if (!rebuilder.Order()) return platform::kErrorSuccess;
   // Files open at partition start + block. Without a partition descriptor in the
   // whole scan the voted start is the best knowledge of where the partition lies.
   m_Map.start = partitionStart;
   if (CreateUdfRootRecords(&m_Table, m_Reader.GetVolume())) SetUdfRootName(&m_Table, kFullScanRootName);
   rebuilder.Rebuild(partitionStart);
-  return kResultSuccess;
+  return platform::kErrorSuccess;
 }
 
 // ---- Opening and writing out ----
@@ -127,9 +126,9 @@ IFileStream* KUdfFileSystem::OpenFile(FileNode* node) {
 }
 
 int KUdfFileSystem::RecoverFile(FileNode* node, std::string* path) {
-  if (!path) return kResultInvalidParameter;
+  if (!path) return platform::kErrorInvalidParameter;
   std::unique_ptr<IFileStream> stream(OpenFile(node));
-  if (!stream) return kResultFailed;
+  if (!stream) return platform::kErrorFunctionFailed;
   return SaveStreamToFile(stream.get(), static_cast<u64>(node->size),
                           kRecoverChunkSectors * m_Reader.GetBytesPerSector(), *path);
 }

@@ -43,22 +43,22 @@ class KUdfFileSystem : public IFileSystem {
   int Save(IDataStream* stream) override;
   void SetVolume(IVolumeIO* volume) override;
   IVolumeIO* GetVolume() override { return m_Reader.GetVolume(); }
-  // Forget the volume's earlier results: kResultSuccess.
+  // Forget the volume's earlier results: platform::kErrorSuccess.
   int Begin_ScanFS() override;
-  // Sieves the chunk: kResultSuccess.
+  // Sieves the chunk: platform::kErrorSuccess.
   int ScanSectors(ScanStats* stats, u64 firstSector, const u8* data, u32 sectorCount) override;
-  // Rebuilds the trees from what was sieved: kResultSuccess.
+  // Rebuilds the trees from what was sieved: platform::kErrorSuccess.
   int End_ScanFS() override;
   // Writes 1 after a Full Scan, else 0; returns 1.
   int GetFsCount(int* count) override;
-  // Lists the 1-based track. kResultFailed without track information; kResultSuccess
+  // Lists the 1-based track. platform::kErrorFunctionFailed without track information; platform::kErrorSuccess
   // otherwise, also when the track holds no UDF structures (then only the root
   // records are listed). Does nothing after a Full Scan or without a volume.
   int BuildFileList(int track) override;
   int BuildTree(KFileTree* tree) override;
-  // kResultSuccess; kResultInvalidParameter without a path; kResultFailed when the
+  // platform::kErrorSuccess; platform::kErrorInvalidParameter without a path; platform::kErrorFunctionFailed when the
   // node cannot be opened; otherwise as KFileSystemBase::SaveStreamToFile
-  // (kResultOutOfMemory, the creation's error, kResultCancelled, a write error).
+  // (platform::kErrorNotEnoughMemory, the creation's error, platform::kErrorCancelled, a write error).
   int RecoverFile(FileNode* node, std::string* path) override;
   IFileStream* OpenFile(FileNode* node) override;
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <unordered_set>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Udf/UdfBytes.h"
 #include "Kernel/Udf/UdfConstants.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -16,7 +16,7 @@ void UdfSectorReader::SetVolume(IVolumeIO* volume) {
   m_nBytesPerSector = 2048;
   m_nMediumSectors = 0;
   VolumeGeometry geometry{};
-  if (volume && volume->GetGeometry(&geometry) == kernel::kResultSuccess) {
+  if (volume && volume->GetGeometry(&geometry) == platform::kErrorSuccess) {
     if (geometry.bytesPerSector != 0) m_nBytesPerSector = geometry.bytesPerSector;
     m_nMediumSectors = geometry.totalSectors;
   }
@@ -38,7 +38,7 @@ std::unique_ptr<u8[]> UdfSectorReader::ReadSectors(u64 sector, u32 count) const 
   if (!m_pVolume || count == 0 || count > BufferSectorLimit()) return nullptr;
   std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[u64{count} * SectorBufferBytes()]);
   if (!buffer) return nullptr;
-  if (m_pVolume->ReadSectors(sector, buffer.get(), count) != kernel::kResultSuccess) return nullptr;
+  if (m_pVolume->ReadSectors(sector, buffer.get(), count) != platform::kErrorSuccess) return nullptr;
   return buffer;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Device/Device.h"
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/MmcCommands.h"
@@ -34,7 +34,7 @@ ICdDevice* KCdVolume::CdDevice() const { return dynamic_cast<ICdDevice*>(m_pDevi
 template <typename ReadFn>
 int KCdVolume::ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sectorSize,
                             ReadFn read) {
-  if (count && !buffer) return kernel::kResultInvalidParameter;
+  if (count && !buffer) return platform::kErrorInvalidParameter;
   u8* bytes = static_cast<u8*>(buffer);
   const u64 deviceSector = firstSector + RegionStart();
   for (u32 done = 0; done < count; done += kPieceSectors) {
@@ -95,20 +95,20 @@ bool KCdVolume::TrimFailedPiece(ReadFn& read, u64 firstSector, u8* piece, u32 se
 }
 
 int KCdVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept {
-  if (!m_pDevice) return kernel::kResultFailed;
+  if (!m_pDevice) return platform::kErrorFunctionFailed;
   return ReadInPieces(firstSector, buffer, count, mmc::kUserSectorSize,
                       [this](u64 sector, void* at, u32 n) { return m_pDevice->ReadSectors(sector, at, n); });
 }
 
 int KCdVolume::ReadRawSectors(u64 firstSector, void* buffer, u32 count) {
   ICdDevice* device = CdDevice();
-  if (!device) return kernel::kResultFailed;
+  if (!device) return platform::kErrorFunctionFailed;
   return ReadInPieces(firstSector, buffer, count, mmc::kRawSectorSize,
                       [device](u64 sector, void* at, u32 n) { return device->ReadRawSectors(sector, at, n); });
 }
 
 int KCdVolume::GetDeviceType(int* out) {
-  if (!m_pDevice) return kernel::kResultFailed;
+  if (!m_pDevice) return platform::kErrorFunctionFailed;
   return m_pDevice->GetDeviceType(out);
 }
 
@@ -118,7 +118,7 @@ int KCdVolume::GetVolumeType(int* out) {
 }
 
 int KCdVolume::GetGeometry(VolumeGeometry* out) {
-  if (!m_pDevice) return kernel::kResultFailed;
+  if (!m_pDevice) return platform::kErrorFunctionFailed;
   VolumeGeometry geometry{};
   int result = m_pDevice->GetGeometry(&geometry);
   if (result != 0) return result;
@@ -143,7 +143,7 @@ int KCdVolume::GetGeometry(VolumeGeometry* out) {
 }
 
 int KCdVolume::GetDescription(std::string* out) {
-  if (!m_pDevice) return kernel::kResultFailed;
+  if (!m_pDevice) return platform::kErrorFunctionFailed;
   return m_pDevice->GetDescription(out);
 }
 

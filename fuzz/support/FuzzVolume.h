@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace fuzzing {
@@ -69,7 +69,7 @@ class FuzzVolume final : public IVolumeIO {
     return 0;
   }
   int Open(const DeviceRecord*, int) override { return 1; }
-  int ReadRawSectors(u64, void*, u32) override { return kernel::kResultFailed; }
+  int ReadRawSectors(u64, void*, u32) override { return platform::kErrorFunctionFailed; }
   int GetTrackCount() override { return 1; }
   int GetTrackInfo(int index, i64* start, i64* length, int* isAudio) override {
     if (index != 0) return 0;

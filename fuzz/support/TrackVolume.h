@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace fuzzing {
@@ -64,7 +64,7 @@ class TrackVolume final : public IVolumeIO {
     return 0;
   }
   int ReadRawSectors(u64 firstSector, void* buffer, u32 count) override {
-    if (count > 0 && firstSector + count > rawUnreadableFrom) return kernel::kResultFailed;
+    if (count > 0 && firstSector + count > rawUnreadableFrom) return platform::kErrorFunctionFailed;
     u8* out = static_cast<u8*>(buffer);
     for (u32 i = 0; i < count; ++i) RawSector(firstSector + i, out + static_cast<size_t>(i) * kRawSectorBytes);
     return 0;

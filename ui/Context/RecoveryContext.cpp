@@ -9,6 +9,7 @@
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "platform/Clock.h"
 #include "platform/ProgramPath.h"
+#include "platform/Win32Error.h"
 #include "platform/WritableFolder.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/TempCopy.h"
@@ -152,14 +153,14 @@ void RecoverToTempCallback(IProgress*, void* data) {
 }
 
 // The copy itself; 0 or the reader's error number. Tried again under the next number
-// when the name was taken in between (80).
+// when the name was taken in between (kErrorFileExists).
 int CopyToFreeName(IFileSystem* reader, FileNode* node, const std::string& folder, std::string* path,
                    bool withProgress) {
   unsigned number = static_cast<unsigned>(platform::GetTickCount());
   for (int attempt = 0; attempt < 100; ++attempt) {
     *path = tempcopy::FreeCopyPath(folder, number);
-    if (path->empty()) return 1627;
-    TempCopyJob job{reader, node, path, 1627};
+    if (path->empty()) return platform::kErrorFunctionFailed;
+    TempCopyJob job{reader, node, path, platform::kErrorFunctionFailed};
     if (withProgress) {
       CProgressDlg window(nullptr);
       reader->SetProgress(window.GetSink());
@@ -168,10 +169,10 @@ int CopyToFreeName(IFileSystem* reader, FileNode* node, const std::string& folde
     } else {
       RecoverToTempCallback(nullptr, &job);
     }
-    if (job.result != 80) return job.result;
+    if (job.result != platform::kErrorFileExists) return job.result;
     number = static_cast<unsigned>(std::stoul(path->substr(folder.size() + 1))) + 1;
   }
-  return 80;
+  return platform::kErrorFileExists;
 }
 
 }  // namespace

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kResultCancelled = 1223;
 // Lines of the failure list shown in the closing message; the rest are counted.
 constexpr size_t kListedFailures = 40;
 
@@ -258,7 +257,7 @@ bool CSavingFileDlg::SaveFile(TreeNode* child, const std::string& path) {
   }
   if (result == platform::kErrorSuccess) {
     ++m_nSavedCount;
-  } else if (result != kResultCancelled) {
+  } else if (result != platform::kErrorCancelled) {
     NoteFailure(result == platform::kErrorFileExists ? path : target, result);
     if (result == platform::kErrorDiskFull) m_bDiskFull = true;
   }

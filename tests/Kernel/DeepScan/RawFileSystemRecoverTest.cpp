@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FakeRawFileType.h"
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/support/MemoryVolume.h"
@@ -100,16 +100,16 @@ TEST_F(RawFileSystemRecover, NeverOverwritesAndRefusesWhatIsNoFile) {
   ASSERT_NE(node, nullptr);
   std::string path = (m_Dir / "taken.jpg").string();
   testsupport::WriteWholeFile(path, std::string("keep me"));
-  EXPECT_EQ(m_pReader->RecoverFile(node, &path), kernel::kResultFileExists);
+  EXPECT_EQ(m_pReader->RecoverFile(node, &path), platform::kErrorFileExists);
   EXPECT_EQ(testsupport::ReadWholeFile(path), std::vector<u8>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
   std::string other = (m_Dir / "lost").string();
-  EXPECT_EQ(m_pReader->RecoverFile(m_pReader->GetNodeTable().GetAt(1), &other), kernel::kResultInvalidParameter);
+  EXPECT_EQ(m_pReader->RecoverFile(m_pReader->GetNodeTable().GetAt(1), &other), platform::kErrorInvalidParameter);
   EXPECT_EQ(m_pReader->OpenFile(m_pReader->GetNodeTable().GetAt(1)), nullptr);
   EXPECT_FALSE(std::filesystem::exists(other));
 
   m_pReader->SetVolume(nullptr);
-  EXPECT_EQ(m_pReader->RecoverFile(node, &other), kernel::kResultInvalidParameter);
+  EXPECT_EQ(m_pReader->RecoverFile(node, &other), platform::kErrorInvalidParameter);
   EXPECT_EQ(m_pReader->OpenFile(node), nullptr);
   EXPECT_FALSE(std::filesystem::exists(other));
 }
@@ -122,14 +122,14 @@ TEST_F(RawFileSystemRecover, ACancelStopsTheWriteAndLeavesThePartialFile) {
   progress.cancelAtCall = 2;  // after the first chunk of 16 sectors
   m_pReader->SetProgress(&progress);
   std::string path = (m_Dir / "part.zip").string();
-  EXPECT_EQ(m_pReader->RecoverFile(node, &path), kernel::kResultCancelled);
+  EXPECT_EQ(m_pReader->RecoverFile(node, &path), platform::kErrorCancelled);
   const std::vector<u8> whole = m_Volume.BytesAt(node->timeOrStart, node->size);
   EXPECT_EQ(testsupport::ReadWholeFile(path), std::vector<u8>(whole.begin(), whole.begin() + 16 * 2048));
 
   progress.cancelChecks = 0;
   progress.cancelAtCall = 1;
   std::string empty = (m_Dir / "empty.zip").string();
-  EXPECT_EQ(m_pReader->RecoverFile(node, &empty), kernel::kResultCancelled);
+  EXPECT_EQ(m_pReader->RecoverFile(node, &empty), platform::kErrorCancelled);
   EXPECT_TRUE(testsupport::ReadWholeFile(empty).empty());
   m_pReader->SetProgress(nullptr);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeRawFileType.h"
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/DeepScan/KRawFileSystem.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
@@ -157,7 +157,7 @@ TEST(RawFileSystemScan, NoBlockWithoutDataAndNoZeroSectorSize) {
   FakeRawFileType alpha("alp", "Alpha File");
   RawTypeRegistration registration({&alpha});
   testsupport::LoggingVolume volume(64);
-  volume.geometryResult = kernel::kResultNotReady;
+  volume.geometryResult = platform::kErrorNotReady;
   KRawFileSystem reader;
   reader.SetVolume(&volume);
   ASSERT_EQ(reader.Begin_ScanFS(), 0);
@@ -197,14 +197,14 @@ TEST(RawFileSystemScan, WithoutAVolumeBeginChangesNothing) {
   RawTypeRegistration registration({&alpha});
   MemoryVolume volume = PatternVolume(16);
   KRawFileSystem reader;
-  EXPECT_EQ(reader.Begin_ScanFS(), kernel::kResultNoVolume);
+  EXPECT_EQ(reader.Begin_ScanFS(), platform::kErrorNoVolume);
   EXPECT_EQ(reader.GetNodeTable().GetCount(), 0);
   EXPECT_EQ(alpha.beginScans, 0);
 
   RunPass(reader, volume);
   const int nodes = reader.GetNodeTable().GetCount();
   reader.SetVolume(nullptr);
-  EXPECT_EQ(reader.Begin_ScanFS(), kernel::kResultNoVolume);
+  EXPECT_EQ(reader.Begin_ScanFS(), platform::kErrorNoVolume);
   EXPECT_EQ(reader.GetNodeTable().GetCount(), nodes);
   EXPECT_EQ(alpha.beginScans, 1);
   int count = 0;

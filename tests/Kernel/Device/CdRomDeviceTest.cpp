@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Device/CdRomDevice.h"
 #include "Kernel/support/GeometryFields.h"
 #include "Kernel/support/ScriptedDrive.h"
@@ -78,8 +78,8 @@ TEST_F(CdRomDeviceTest, RejectedOrRefusedCommandsFail) {
   disc.badSectors = {5};
   OpenDrive(disc);
   std::vector<uint8_t> buffer(8 * 2352);
-  EXPECT_EQ(device.ReadSectors(4, buffer.data(), 2), kernel::kResultFailed);
-  EXPECT_EQ(device.ReadRawSectors(5, buffer.data(), 1), kernel::kResultFailed);
+  EXPECT_EQ(device.ReadSectors(4, buffer.data(), 2), platform::kErrorFunctionFailed);
+  EXPECT_EQ(device.ReadRawSectors(5, buffer.data(), 1), platform::kErrorFunctionFailed);
   EXPECT_EQ(device.ReadSectors(6, buffer.data(), 2), 0);
   // No retry: one command per read.
   EXPECT_EQ(machine.CommandsWithOpcode(0x28).size(), 2u);
@@ -89,15 +89,15 @@ TEST_F(CdRomDeviceTest, RejectedOrRefusedCommandsFail) {
   refused.refuseAllCommands = true;
   machine.AddDrive(1, refused);
   ASSERT_EQ(refusing.Open(kDeviceTypeOptical, 1), 0);
-  EXPECT_EQ(refusing.ReadSectors(0, buffer.data(), 1), kernel::kResultFailed);
+  EXPECT_EQ(refusing.ReadSectors(0, buffer.data(), 1), platform::kErrorFunctionFailed);
 }
 
 TEST_F(CdRomDeviceTest, ReadsThatDoNotFitTheCommandAreRefused) {
   OpenDrive(scripted::DataDisc(1000));
   std::vector<uint8_t> buffer(2048);
   // Sector 2^32 + 5 would otherwise be read as sector 5.
-  EXPECT_EQ(device.ReadSectors((u64{1} << 32) + 5, buffer.data(), 1), kernel::kResultInvalidParameter);
-  EXPECT_EQ(device.ReadSectors(0, nullptr, 0x10000), kernel::kResultInvalidParameter);
+  EXPECT_EQ(device.ReadSectors((u64{1} << 32) + 5, buffer.data(), 1), platform::kErrorInvalidParameter);
+  EXPECT_EQ(device.ReadSectors(0, nullptr, 0x10000), platform::kErrorInvalidParameter);
   EXPECT_TRUE(machine.CommandsWithOpcode(0x28).empty());
 }
 
@@ -105,17 +105,17 @@ TEST_F(CdRomDeviceTest, OpenCloseAndTheClosedState) {
   std::vector<uint8_t> buffer(2048);
   VolumeGeometry geometry;
   std::string description;
-  EXPECT_EQ(device.ReadSectors(0, buffer.data(), 1), kernel::kResultDeviceNotOpen);
-  EXPECT_EQ(device.ReadRawSectors(0, buffer.data(), 1), kernel::kResultDeviceNotOpen);
-  EXPECT_EQ(device.GetGeometry(&geometry), kernel::kResultNotReady);
-  EXPECT_EQ(device.GetDescription(&description), kernel::kResultNotReady);
+  EXPECT_EQ(device.ReadSectors(0, buffer.data(), 1), platform::kErrorDeviceNotOpen);
+  EXPECT_EQ(device.ReadRawSectors(0, buffer.data(), 1), platform::kErrorDeviceNotOpen);
+  EXPECT_EQ(device.GetGeometry(&geometry), platform::kErrorNotReady);
+  EXPECT_EQ(device.GetDescription(&description), platform::kErrorNotReady);
   EXPECT_EQ(device.GetTrackCount(), 0);
   EXPECT_EQ(device.GetNumber(), -1);
   int type = 0;
   EXPECT_EQ(device.GetDeviceType(&type), 0);
   EXPECT_EQ(type, -1);
 
-  EXPECT_EQ(device.Open(3, 0), kernel::kResultInvalidParameter);
+  EXPECT_EQ(device.Open(3, 0), platform::kErrorInvalidParameter);
   machine.SetOpenError(5, 5);
   EXPECT_EQ(device.Open(kDeviceTypeOptical, 5), 5);
   EXPECT_EQ(device.GetNumber(), -1);
@@ -133,7 +133,7 @@ TEST_F(CdRomDeviceTest, OpenCloseAndTheClosedState) {
   EXPECT_EQ(device.Close(), 0);
   EXPECT_EQ(machine.LiveHandles(), 0);
   EXPECT_EQ(device.GetNumber(), -1);
-  EXPECT_EQ(device.GetGeometry(&geometry), kernel::kResultNotReady);
+  EXPECT_EQ(device.GetGeometry(&geometry), platform::kErrorNotReady);
   EXPECT_EQ(device.Close(), 0);
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Kernel/Engine/EngineObjects.h"
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Device/Device.h"
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/DeviceRegistry.h"
@@ -187,7 +187,7 @@ TEST(DeviceManager, ADriveWhoseVolumeCannotOpenStaysWithoutADevice) {
   IVolumeIO* volume = manager.GetVolume(0);
   ASSERT_NE(volume, nullptr);
   std::vector<uint8_t> sector(2048);
-  EXPECT_EQ(volume->ReadSectors(0, sector.data(), 1), kernel::kResultFailed);
+  EXPECT_EQ(volume->ReadSectors(0, sector.data(), 1), platform::kErrorFunctionFailed);
   EXPECT_EQ(manager.GetDeviceRecord(0)->sectorCount, 100u);
   EXPECT_NE(trace.find("Drive:E: PartitionType:-1 Label: Capacity:0.20MB Info:\n"), std::string::npos) << trace;
 }
@@ -240,7 +240,7 @@ TEST(DeviceManager, AddDeviceDescribesAnOpenDevice) {
   KDeviceList list;
   KDeviceManager manager;
   EXPECT_EQ(manager.AddDevice(device, &list), 0);
-  EXPECT_EQ(manager.AddDevice(nullptr, &list), kernel::kResultFailed);
+  EXPECT_EQ(manager.AddDevice(nullptr, &list), platform::kErrorFunctionFailed);
   ASSERT_EQ(list.Records().size(), 1u);
   const DeviceRecord& record = list.Records()[0];
   EXPECT_EQ(record.regions[0].deviceNumber, 4);

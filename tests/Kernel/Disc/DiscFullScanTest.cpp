@@ -2,7 +2,7 @@
 // chunks it hands on, the listing after the pass and where each tree is grafted.
 #include <gtest/gtest.h>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Disc/DiscFakes.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/Disc/DiscFakes.h"
 #include "Kernel/support/SpyProgress.h"

@@ -2,7 +2,7 @@
 // result, and that a damaged or crafted record is refused.
 #include <gtest/gtest.h>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/DiscFakes.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "support/MemoryDataStream.h"

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Disc/DiscFakes.h"
 #include "Kernel/Disc/WavHeader.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
@@ -104,7 +104,7 @@ TEST(DirTreeBuilder, BuildsTheTreesOfTheseTables) {
       treetest::AddNodes(&table, c.nodes);
       KFileTree tree;
       KDirTreeBuilder builder;
-      ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), kernel::kResultSuccess);
+      ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), platform::kErrorSuccess);
       EXPECT_EQ(Render(tree.GetRoot()), prune ? c.pruned : c.unpruned);
       ExpectWellFormed(tree);
     }
@@ -118,7 +118,7 @@ TEST(DirTreeBuilder, InventedFoldersAreLostFoldersAndOnlyTheDiscsCarryTrackKeyMi
     treetest::AddNodes(&table, WithRoots({{"f", 5, 77, kFile, 1}}));
     KFileTree tree;
     KDirTreeBuilder builder;
-    ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), kernel::kResultSuccess);
+    ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), platform::kErrorSuccess);
     ASSERT_EQ(table.GetCount(), 4);
     const FileNode* invented = table.GetAt(3);
     EXPECT_STREQ(invented->name, "$Dir00001");
@@ -138,9 +138,9 @@ TEST(DirTreeBuilder, AnEmptyTableIsRefused) {
   KFileTree tree;
   tree.CreateRoot(nullptr);
   KDirTreeBuilder builder;
-  EXPECT_EQ(builder.Build(&table, &tree, nullptr, 1), kernel::kResultInvalidParameter);
+  EXPECT_EQ(builder.Build(&table, &tree, nullptr, 1), platform::kErrorInvalidParameter);
   EXPECT_EQ(tree.GetRoot(), nullptr);
-  EXPECT_EQ(builder.Build(nullptr, &tree, nullptr, 1), kernel::kResultInvalidParameter);
+  EXPECT_EQ(builder.Build(nullptr, &tree, nullptr, 1), platform::kErrorInvalidParameter);
 }
 
 TEST(DirTreeBuilder, ReportsOneStepPerFolderAndFileUnderPhaseFour) {
@@ -154,7 +154,7 @@ TEST(DirTreeBuilder, ReportsOneStepPerFolderAndFileUnderPhaseFour) {
   client.SetProgress(&spy);
   KFileTree tree;
   KDirTreeBuilder builder;
-  ASSERT_EQ(builder.Build(&table, &tree, &client, 1), kernel::kResultSuccess);
+  ASSERT_EQ(builder.Build(&table, &tree, &client, 1), platform::kErrorSuccess);
   EXPECT_EQ(spy.phases, std::vector<int>{kPhaseBuildTree});
   EXPECT_EQ(spy.maxima, std::vector<u64>{6});
   EXPECT_EQ(spy.starts, 1);
@@ -189,7 +189,7 @@ TEST(DirTreeBuilder, ACancelKeepsWhatWasBuilt) {
       client.SetProgress(&spy);
       KFileTree tree;
       KDirTreeBuilder builder;
-      ASSERT_EQ(builder.Build(&table, &tree, &client, prune), kernel::kResultSuccess);
+      ASSERT_EQ(builder.Build(&table, &tree, &client, prune), platform::kErrorSuccess);
       EXPECT_EQ(Render(tree.GetRoot()), prune ? c.pruned : c.unpruned);
       EXPECT_EQ(spy.finishes, 1);
     }
@@ -211,7 +211,7 @@ TEST(DirTreeBuilder, TablesWithoutTheUsualFirstNodesStillBuild) {
       treetest::AddNodes(&table, c.nodes);
       KFileTree tree;
       KDirTreeBuilder builder;
-      ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), kernel::kResultSuccess);
+      ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), platform::kErrorSuccess);
       EXPECT_EQ(Render(tree.GetRoot()), prune ? c.pruned : c.unpruned);
       ExpectWellFormed(tree);
     }
@@ -229,7 +229,7 @@ TEST(DirTreeBuilder, AHundredThousandNestedFoldersBuildWithoutRecursion) {
   }
   KFileTree tree;
   KDirTreeBuilder builder;
-  ASSERT_EQ(builder.Build(&table, &tree, nullptr, 1), kernel::kResultSuccess);
+  ASSERT_EQ(builder.Build(&table, &tree, nullptr, 1), platform::kErrorSuccess);
   u32 depth = 0;
   const TreeNode* node = tree.GetRoot();
   for (; node->firstChild; node = node->firstChild) {
@@ -272,7 +272,7 @@ TEST(DirTreeBuilder, CopiesOfFilesUnderFoldersOfOneIdStopAtTheCap) {
     treetest::AddNodes(&table, nodes);
     KFileTree tree;
     KDirTreeBuilder builder(c.cap);
-    ASSERT_EQ(builder.Build(&table, &tree, nullptr, 1), kernel::kResultSuccess);
+    ASSERT_EQ(builder.Build(&table, &tree, nullptr, 1), platform::kErrorSuccess);
     EXPECT_EQ(Render(tree.GetRoot()), c.pruned);
     ExpectWellFormed(tree);
   }
@@ -297,7 +297,7 @@ TEST(DirTreeBuilder, RandomTablesOfRepeatedIdsAndCyclesAlwaysBuildSoundTrees) {
       treetest::AddNodes(&table, nodes);
       KFileTree tree;
       KDirTreeBuilder builder;
-      ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), kernel::kResultSuccess);
+      ASSERT_EQ(builder.Build(&table, &tree, nullptr, prune), platform::kErrorSuccess);
       ASSERT_NE(tree.GetRoot(), nullptr);
       ExpectWellFormed(tree);
       EXPECT_LE(table.GetCount(), 3 * count);

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Kernel/Engine/EngineObjects.h"
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/FileSystemCreatorTable.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
@@ -221,12 +221,12 @@ TEST_F(IsoFileSystemTest, ARecordedFileReadsBackThroughItsStreamAndItsNode) {
   EXPECT_EQ(reader->RecoverFile(empty, &emptyPath), 0);
   EXPECT_EQ(fs::file_size(emptyPath), 0u);
   std::string folderPath = (scratch / "folder").string();
-  EXPECT_EQ(reader->RecoverFile(folder, &folderPath), kernel::kResultFailed);
+  EXPECT_EQ(reader->RecoverFile(folder, &folderPath), platform::kErrorFunctionFailed);
   EXPECT_EQ(reader->OpenFile(folder), nullptr);
   // An existing destination is never replaced.
   testsupport::WriteWholeFile(scratch / "taken", std::string("keep"));
   std::string taken = (scratch / "taken").string();
-  EXPECT_EQ(reader->RecoverFile(big, &taken), kernel::kResultFileExists);
+  EXPECT_EQ(reader->RecoverFile(big, &taken), platform::kErrorFileExists);
   EXPECT_EQ(testsupport::ReadWholeFile(taken), (std::vector<u8>{'k', 'e', 'e', 'p'}));
 }
 
@@ -234,12 +234,12 @@ TEST_F(IsoFileSystemTest, TheJolietReaderRefusesADiscWithoutJoliet) {
   if (!HaveIsoTools()) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage and xorriso are needed");
   MakeImageOf("iso", TreeNames::kIsoLevel1);
   IFileSystem* joliet = Reader(kFileSystemJoliet);
-  EXPECT_EQ(joliet->BuildFileList(1), kernel::kResultFailed);
-  EXPECT_EQ(joliet->BuildFileList(2), kernel::kResultFailed) << "no second track";
+  EXPECT_EQ(joliet->BuildFileList(1), platform::kErrorFunctionFailed);
+  EXPECT_EQ(joliet->BuildFileList(2), platform::kErrorFunctionFailed) << "no second track";
   // A volume of 512-byte sectors holds no ISO9660 as this reader reads it.
   volume.geometryBytesPerSector = 512;
   IFileSystem* plain = Reader(kFileSystemIso9660);
-  EXPECT_EQ(plain->BuildFileList(1), kernel::kResultFailed);
+  EXPECT_EQ(plain->BuildFileList(1), platform::kErrorFunctionFailed);
 }
 
 TEST_F(IsoFileSystemTest, FullScanRecoversBothHierarchiesAndCountsRecords) {
@@ -389,7 +389,7 @@ TEST_F(IsoFileSystemTest, NodesFromATamperedStateAreNotReadOffTheMedium) {
     node->SetReaderU32(0, c.extent);
     node->size = c.size;
     std::string path = (scratch / ("t" + std::to_string(c.extent) + "_" + std::to_string(c.size))).string();
-    EXPECT_EQ(reader->RecoverFile(node, &path), kernel::kResultInvalidParameter) << c.extent << " " << c.size;
+    EXPECT_EQ(reader->RecoverFile(node, &path), platform::kErrorInvalidParameter) << c.extent << " " << c.size;
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(reader->OpenFile(node), nullptr);
   }

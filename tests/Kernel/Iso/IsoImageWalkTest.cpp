@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoDate.h"
 #include "Kernel/Iso/IsoTestImages.h"
@@ -83,7 +83,7 @@ TEST_F(IsoImageWalk, QuickScanOfAPlainIsoImageListsEveryFileUnderItsPath) {
     else EXPECT_GE(e.id, iso::kFileIdBase) << e.name;
   }
   // No Joliet descriptor: the Joliet reader refuses the track.
-  EXPECT_EQ(RunQuickScan(volume, 1).descriptors, kernel::kResultFailed);
+  EXPECT_EQ(RunQuickScan(volume, 1).descriptors, platform::kErrorFunctionFailed);
 }
 
 TEST_F(IsoImageWalk, QuickScanReadsBothHierarchiesOfEveryTool) {
@@ -154,8 +154,8 @@ TEST_F(IsoImageWalk, FullScanFindsTheFolderALaterSessionDeleted) {
 TEST_F(IsoImageWalk, DamagedDescriptorsStopTheQuickScanButNotTheFullScan) {
   const FileMap source = Make("joliet", TreeNames::kLong);
   DamageSectors(image, 16, 4, 0x00);
-  EXPECT_EQ(RunQuickScan(volume, 0).descriptors, kernel::kResultFailed);
-  EXPECT_EQ(RunQuickScan(volume, 1).descriptors, kernel::kResultFailed);
+  EXPECT_EQ(RunQuickScan(volume, 0).descriptors, platform::kErrorFunctionFailed);
+  EXPECT_EQ(RunQuickScan(volume, 1).descriptors, platform::kErrorFunctionFailed);
 
   const auto roots = FullScanRoots(FullScanEntries(volume, IsoNewestPlausibleYear()), image);
   ASSERT_EQ(roots.size(), 2u);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Kernel/Engine/EngineObjects.h"
-#include "Kernel/Base/Result.h"
+#include "platform/Win32Error.h"
 #include "Kernel/Device/DeviceRegistry.h"
 #include "Kernel/Volume/CdVolume.h"
 #include "Kernel/support/EmulatedDrive.h"
@@ -167,11 +167,11 @@ TEST(CdVolume, AVolumeWhoseOpenFailedAnswersWithoutADevice) {
   std::string text;
   int type = 0;
   i64 value = -1;
-  EXPECT_EQ(volume.ReadSectors(0, buffer.data(), 1), kernel::kResultFailed);
-  EXPECT_EQ(volume.ReadRawSectors(0, buffer.data(), 1), kernel::kResultFailed);
-  EXPECT_EQ(volume.GetDeviceType(&type), kernel::kResultFailed);
-  EXPECT_EQ(volume.GetGeometry(&geometry), kernel::kResultFailed);
-  EXPECT_EQ(volume.GetDescription(&text), kernel::kResultFailed);
+  EXPECT_EQ(volume.ReadSectors(0, buffer.data(), 1), platform::kErrorFunctionFailed);
+  EXPECT_EQ(volume.ReadRawSectors(0, buffer.data(), 1), platform::kErrorFunctionFailed);
+  EXPECT_EQ(volume.GetDeviceType(&type), platform::kErrorFunctionFailed);
+  EXPECT_EQ(volume.GetGeometry(&geometry), platform::kErrorFunctionFailed);
+  EXPECT_EQ(volume.GetDescription(&text), platform::kErrorFunctionFailed);
   EXPECT_EQ(volume.Reserved6(), 0);
   EXPECT_EQ(volume.GetTrackCount(), 0);
   EXPECT_EQ(volume.GetTrackInfo(0, &value, &value, &type), 0);
