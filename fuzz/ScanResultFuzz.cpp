@@ -11,31 +11,18 @@
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
+#include "Kernel/support/EmulatedDrive.h"
 #include "support/FuzzStream.h"
 #include "support/FuzzVolume.h"
 #include "support/TreeExercise.h"
 #include "ui/Context/ScanResultRecords.h"
 
-namespace {
-
-DeviceRecord OpticalDrive(int number, u64 sectors) {
-  DeviceRecord record;
-  DeviceRegion region{};
-  region.deviceType = kDeviceTypeOptical;
-  region.deviceNumber = number;
-  region.sectorCount = sectors;
-  record.regions.push_back(region);
-  record.sectorCount = sectors;
-  return record;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Held for the whole run, so the registry looks for plug-ins once, not per input.
   static KRawScanMgr registry;
   static const u8 kMedium[2048 * 4] = {1, 2, 3};
-  static const std::vector<DeviceRecord> kDrives = {OpticalDrive(0, 4), OpticalDrive(1, 5000)};
+  static const std::vector<DeviceRecord> kDrives = {testsupport::OpticalDriveRecord(4, 0),
+                                                    testsupport::OpticalDriveRecord(5000, 1)};
 
   fuzzing::FuzzStream input(data, size);
   scanresult::ScanResultHeader header;
