@@ -14,6 +14,7 @@
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
+#include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Browser/FileBrowserWnd.h"
 #include "ui/Browser/FileTreeModel.h"
@@ -42,18 +43,6 @@ struct HandTree {
     return tree.AddChild(parent, Node(name, kNodeFlagsDiscEntry, 0, kNodeStatusExisting));
   }
 };
-
-QModelIndex Find(CFileTreeCtrl& tree, const QString& name) {
-  CFileTreeModel* model = tree.GetModel();
-  for (int item = 0; item < model->GetItemCount(); ++item) {
-    const QModelIndex index = model->IndexOfItem(item);
-    if (index.data().toString() == name) {
-      tree.scrollTo(index);
-      return index;
-    }
-  }
-  return {};
-}
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -129,22 +118,22 @@ class FileTreeTest : public QObject {
     CFileBrowserWnd panel;
     CFileTreeCtrl& tree = panel.GetTreeCtrl();
     tree.FillTree(root);
-    QCOMPARE(tree.GetItemImage(Find(tree, "Deep Scan")), int(CFileTreeCtrl::kImageDeepScan));
-    QCOMPARE(tree.GetItemImage(Find(tree, "Reader")), int(CFileTreeCtrl::kImageReaderRoot));
-    QCOMPARE(tree.GetItemImage(Find(tree, "Tracks (audio)")), int(CFileTreeCtrl::kImageAudio));
-    QCOMPARE(tree.GetItemImage(Find(tree, "Plain")), int(CFileTreeCtrl::kImageFolder));
-    QCOMPARE(tree.GetItemImage(Find(tree, "Unknown type")), int(CFileTreeCtrl::kImageFolder));
-    QCOMPARE(tree.GetItemImage(Find(tree, "Camera type")), int(CFileTreeCtrl::kImageCamera));
-    const int first = tree.GetItemImage(Find(tree, "Other type 1"));
-    const int second = tree.GetItemImage(Find(tree, "Other type 2"));
+    QCOMPARE(tree.GetItemImage(uitest::FindTreeRow(tree, "Deep Scan")), int(CFileTreeCtrl::kImageDeepScan));
+    QCOMPARE(tree.GetItemImage(uitest::FindTreeRow(tree, "Reader")), int(CFileTreeCtrl::kImageReaderRoot));
+    QCOMPARE(tree.GetItemImage(uitest::FindTreeRow(tree, "Tracks (audio)")), int(CFileTreeCtrl::kImageAudio));
+    QCOMPARE(tree.GetItemImage(uitest::FindTreeRow(tree, "Plain")), int(CFileTreeCtrl::kImageFolder));
+    QCOMPARE(tree.GetItemImage(uitest::FindTreeRow(tree, "Unknown type")), int(CFileTreeCtrl::kImageFolder));
+    QCOMPARE(tree.GetItemImage(uitest::FindTreeRow(tree, "Camera type")), int(CFileTreeCtrl::kImageCamera));
+    const int first = tree.GetItemImage(uitest::FindTreeRow(tree, "Other type 1"));
+    const int second = tree.GetItemImage(uitest::FindTreeRow(tree, "Other type 2"));
     QVERIFY(first >= CFileTreeCtrl::kFixedImages && second >= CFileTreeCtrl::kFixedImages && first != second);
     QCOMPARE(tree.GetTypeBitmapCount(), 2);
     QCOMPARE(int(tree.GetImages().size()), CFileTreeCtrl::kFixedImages + 2);
     for (const QPixmap& image : tree.GetImages()) QVERIFY(!image.isNull());
     // The first child in display order is the Deep Scan root (status 0x04): it is the one
     // expanded and selected.
-    QCOMPARE(tree.GetSelectedItem(), Find(tree, "Deep Scan"));
-    QVERIFY(tree.isExpanded(Find(tree, "Deep Scan")));
+    QCOMPARE(tree.GetSelectedItem(), uitest::FindTreeRow(tree, "Deep Scan"));
+    QVERIFY(tree.isExpanded(uitest::FindTreeRow(tree, "Deep Scan")));
     // A refill drops the type bitmaps of the last one.
     tree.FillTree(root);
     QCOMPARE(tree.GetTypeBitmapCount(), 2);
@@ -170,7 +159,7 @@ class FileTreeTest : public QObject {
     tree.FillTree(root);
     const QImage picture = tree.viewport()->grab().toImage();
     auto iconBox = [&](const char* name) {
-      const QRect text = tree.TextRect(Find(tree, name));
+      const QRect text = tree.TextRect(uitest::FindTreeRow(tree, name));
       return QRect(text.left() - 19, text.top() + (text.height() - 16) / 2, 16, 16);
     };
     auto redBar = [&](const char* name) {
@@ -191,10 +180,10 @@ class FileTreeTest : public QObject {
     QVERIFY(same("Unmarked", "Plain"));
 
     CFileTreeModel* model = tree.GetModel();
-    QCOMPARE(Find(tree, "Packed").data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
-    QCOMPARE(Find(tree, "Sealed").data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
-    QVERIFY(!Find(tree, "Unsure").data(Qt::ForegroundRole).isValid());
-    QVERIFY(model->rowCount(Find(tree, "Plain")) == 0);
+    QCOMPARE(uitest::FindTreeRow(tree, "Packed").data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    QCOMPARE(uitest::FindTreeRow(tree, "Sealed").data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    QVERIFY(!uitest::FindTreeRow(tree, "Unsure").data(Qt::ForegroundRole).isValid());
+    QVERIFY(model->rowCount(uitest::FindTreeRow(tree, "Plain")) == 0);
   }
 
   void aTreeFilledBeforeItIsShownOpensAtItsTop() {

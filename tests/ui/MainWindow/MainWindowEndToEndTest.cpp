@@ -110,19 +110,6 @@ fs::path DamagedImage(const fs::path& folder) {
   return image;
 }
 
-// The tree's folder shown as name, scrolled into view; invalid when there is none.
-QModelIndex FindFolder(CFileTreeCtrl& tree, const QString& name) {
-  CFileTreeModel* model = tree.GetModel();
-  for (int item = 0; item < model->GetItemCount(); ++item) {
-    const QModelIndex index = model->IndexOfItem(item);
-    if (index.data().toString() == name) {
-      tree.scrollTo(index);
-      return index;
-    }
-  }
-  return {};
-}
-
 // Every regular file below folder, by its path relative to folder.
 std::map<fs::path, std::vector<uint8_t>> FilesBelow(const fs::path& folder) {
   std::map<fs::path, std::vector<uint8_t>> files;
@@ -298,7 +285,7 @@ class MainWindowEndToEndTest : public QObject {
 
     // Check the Joliet reader's "Pictures" folder in the tree.
     CFileTreeCtrl& tree = window.Browser()->GetTreeCtrl();
-    const QModelIndex pictures = FindFolder(tree, QStringLiteral("Pictures"));
+    const QModelIndex pictures = uitest::FindTreeRow(tree, QStringLiteral("Pictures"));
     QVERIFY(pictures.isValid());
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.StateIconRect(pictures).center());
     QCOMPARE(tree.GetStateImage(pictures), int(kCheckChecked) + 1);

@@ -6,23 +6,13 @@
 #include <set>
 
 #include "Kernel/RawScan/KRawScanMgr.h"
+#include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Wizard/RawFileTypeTree.h"
 
 namespace {
 
 const std::set<std::string> kOtherExtensions = {"htm", "xml", "txt", "hlp", "chm", "swf"};
-
-std::vector<int> SelectedFlags() {
-  KRawScanMgr registry;
-  std::vector<int> flags;
-  for (int i = 0; i < registry.GetTypeCount(); ++i) {
-    RawFileTypeInfo info;
-    registry.GetTypeInfo(i, &info);
-    flags.push_back(info.selected);
-  }
-  return flags;
-}
 
 void ClickState(CRawFileTypeTreeCtrl& tree, QTreeWidgetItem* item) {
   const QRect icon = tree.StateIconRect(item);
@@ -33,7 +23,7 @@ void ClickState(CRawFileTypeTreeCtrl& tree, QTreeWidgetItem* item) {
 // Every type item's check is the registry's flag; every category's state follows its
 // types (2 all, 1 some, 0 none).
 void VerifyMirrored(CRawFileTypeTreeCtrl& tree) {
-  const std::vector<int> flags = SelectedFlags();
+  const std::vector<int> flags = uitest::SelectedRawTypeFlags();
   for (int c = 0; c < tree.topLevelItemCount(); ++c) {
     QTreeWidgetItem* category = tree.topLevelItem(c);
     int checked = 0;
@@ -98,7 +88,7 @@ class RawFileTypeTreeTest : public QObject {
       registry.GetTypeInfo(i, &info);
       expected.push_back(kOtherExtensions.count(info.extension) ? 0 : 1);
     }
-    QCOMPARE(SelectedFlags(), expected);
+    QCOMPARE(uitest::SelectedRawTypeFlags(), expected);
     QCOMPARE(tree.GetItemState(tree.FindCategory("Graphics/Picture")), 2);
     QCOMPARE(tree.GetItemState(tree.FindCategory("Other files")), 0);
     QCOMPARE(tree.currentItem(), tree.topLevelItem(0));
@@ -161,14 +151,14 @@ class RawFileTypeTreeTest : public QObject {
     tree.scrollToItem(other);
     ClickState(tree, other);
     QCOMPARE(tree.GetItemState(other), 2);
-    QCOMPARE(SelectedFlags(), std::vector<int>(SelectedFlags().size(), 1));
+    QCOMPARE(uitest::SelectedRawTypeFlags(), std::vector<int>(uitest::SelectedRawTypeFlags().size(), 1));
     VerifyMirrored(tree);
 
     for (int c = 0; c < tree.topLevelItemCount(); ++c) {
       tree.scrollToItem(tree.topLevelItem(c));
       ClickState(tree, tree.topLevelItem(c));
     }
-    QCOMPARE(SelectedFlags(), std::vector<int>(SelectedFlags().size(), 0));
+    QCOMPARE(uitest::SelectedRawTypeFlags(), std::vector<int>(uitest::SelectedRawTypeFlags().size(), 0));
     VerifyMirrored(tree);
   }
 

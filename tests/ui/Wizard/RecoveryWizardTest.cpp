@@ -85,17 +85,6 @@ const std::set<std::string> kOtherExtensions = {"htm", "xml", "txt", "hlp", "chm
 
 enum class Flags { Defaults, None };
 
-std::vector<int> SelectedFlags() {
-  KRawScanMgr registry;
-  std::vector<int> flags;
-  for (int i = 0; i < registry.GetTypeCount(); ++i) {
-    RawFileTypeInfo info;
-    registry.GetTypeInfo(i, &info);
-    flags.push_back(info.selected);
-  }
-  return flags;
-}
-
 std::vector<int> DefaultFlags() {
   KRawScanMgr registry;
   std::vector<int> flags;
@@ -249,7 +238,7 @@ class RecoveryWizardTest : public QObject {
     QCOMPARE(wizard.GetActiveIndex(), 0);
     QVERIFY(!wizard.BackButton()->isVisibleTo(&wizard));
     QCOMPARE(GetRecoveryContext().GetFileSystemFactory().GetCount(), 0);
-    QCOMPARE(SelectedFlags(), DefaultFlags());
+    QCOMPARE(uitest::SelectedRawTypeFlags(), DefaultFlags());
 
     for (const Step& step : steps) {
       Perform(wizard, QString::fromLatin1(step.action));
@@ -269,7 +258,7 @@ class RecoveryWizardTest : public QObject {
     if (result >= 0) QCOMPARE(wizard.result(), result);
     QCOMPARE(wizard.IsNewScan(), newScan != 0);
     QCOMPARE(wizard.IsQuickScan(), quickScan != 0);
-    QCOMPARE(SelectedFlags(), flags == static_cast<int>(Flags::None) ? std::vector<int>(DefaultFlags().size(), 0)
+    QCOMPARE(uitest::SelectedRawTypeFlags(), flags == static_cast<int>(Flags::None) ? std::vector<int>(DefaultFlags().size(), 0)
                                                                      : DefaultFlags());
     QCOMPARE(GetRecoveryContext().GetSelectedDevice(), device);
     QCOMPARE(results.Loaded().empty() ? QString() : QString::fromStdString(results.Loaded().back()), loaded);
@@ -453,15 +442,15 @@ class RecoveryWizardTest : public QObject {
     QTreeWidgetItem* other = tree->FindCategory("Other files");
     QVERIFY(other);
     tree->ToggleItemCheck(other);
-    const std::vector<int> chosen = SelectedFlags();
+    const std::vector<int> chosen = uitest::SelectedRawTypeFlags();
     QVERIFY(chosen != DefaultFlags());
     ClickRadio(page.DoNotUseButton());
     QVERIFY(!tree->isEnabled());
     QCOMPARE(tree->GetItemState(other), 2);
-    QCOMPARE(SelectedFlags(), chosen);
+    QCOMPARE(uitest::SelectedRawTypeFlags(), chosen);
     Perform(wizard, "next");
     QVERIFY(!wizard.isVisible());
-    QCOMPARE(SelectedFlags(), std::vector<int>(chosen.size(), 0));
+    QCOMPARE(uitest::SelectedRawTypeFlags(), std::vector<int>(chosen.size(), 0));
   }
 
   // Esc inside a page does nothing; Esc on the frame's buttons cancels. Enter does nothing.

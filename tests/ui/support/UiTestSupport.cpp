@@ -8,6 +8,9 @@
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/Volume/VolumeIO.h"
+#include "Kernel/RawScan/KRawScanMgr.h"
+#include "ui/Browser/FileTreeCtrl.h"
+#include "ui/Browser/FileTreeModel.h"
 #include "ui/Context/RecoveryContext.h"
 
 namespace uitest {
@@ -98,6 +101,29 @@ bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_p
   *drive = std::make_unique<EmulatedDrive>(0, GetSampleDisc().cue.string());
   if (!SelectFirstDrive(context)) return false;
   return (scan == SampleScan::kQuick ? QuickScan(context) : FullScan(context)) != nullptr;
+}
+
+QModelIndex FindTreeRow(CFileTreeCtrl& tree, const QString& name) {
+  CFileTreeModel* model = tree.GetModel();
+  for (int item = 0; item < model->GetItemCount(); ++item) {
+    const QModelIndex index = model->IndexOfItem(item);
+    if (index.data().toString() == name) {
+      tree.scrollTo(index);
+      return index;
+    }
+  }
+  return {};
+}
+
+std::vector<int> SelectedRawTypeFlags() {
+  KRawScanMgr registry;
+  std::vector<int> flags;
+  for (int i = 0; i < registry.GetTypeCount(); ++i) {
+    RawFileTypeInfo info;
+    registry.GetTypeInfo(i, &info);
+    flags.push_back(info.selected);
+  }
+  return flags;
 }
 
 }  // namespace uitest

@@ -3,6 +3,7 @@
 // road of the engine as the main window drives it.
 #pragma once
 
+#include <QModelIndex>
 #include <QString>
 #include <deque>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "support/TestSupport.h"
 #include "ui/Dialogs/MessageBox.h"
 
+class CFileTreeCtrl;
 class CRecoveryContext;
 class IFileSystem;
 
@@ -82,5 +84,11 @@ bool SelectFirstDrive(CRecoveryContext& context);
 enum class SampleScan { kQuick, kFull };
 bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_ptr<WritableScratch>* scratch,
                        std::unique_ptr<EmulatedDrive>* drive);
+
+// The folder tree's row shown as name, scrolled into view; invalid when there is none.
+QModelIndex FindTreeRow(CFileTreeCtrl& tree, const QString& name);
+
+// The selected flag of every Deep Scan type the registry lists, in its order.
+std::vector<int> SelectedRawTypeFlags();
 
 }  // namespace uitest
