@@ -164,9 +164,9 @@ void ExerciseDisc(KCdDiscFileSystem* disc) {
 // The same medium with every track's kind turned over: another disc in the drive.
 void RecoverOverOtherDisc(KCdDiscFileSystem* restored, const fuzzing::TrackVolume& volume) {
   fuzzing::TrackVolume other(volume.Bytes());
-  other.tracks = volume.tracks;
+  other.trackTable = volume.trackTable;
   other.trackCount = volume.trackCount;
-  for (fuzzing::TrackEntry& track : other.tracks) track.audio = !track.audio;
+  for (fuzzing::TrackEntry& track : other.trackTable) track.audio = !track.audio;
   restored->SetVolume(&other);
   const KFileNodeTable& table = restored->GetNodeTable();
   for (int i = 0; i < table.GetCount(); ++i) {
@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzzing::SparseMedium medium = fuzzing::DecodeSparseMedium(data + at, size - at, kMaxSectors, true);
   fuzzing::TrackVolume volume(std::move(medium.bytes));
-  volume.tracks = tracks;
+  volume.trackTable = tracks;
   volume.trackCount = claimedTracks;
   volume.rawUnreadableFrom = rawReadable;
   if (options & 4) volume.name = volume.description = "";

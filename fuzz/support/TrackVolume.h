@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/support/FakeVolumeBase.h"
 #include "platform/Win32Error.h"
-#include "Kernel/Volume/VolumeIO.h"
 
 namespace fuzzing {
 
@@ -23,24 +23,21 @@ struct TrackEntry {
   bool unknown = false;  // GetTrackInfo answers 0
 };
 
-class TrackVolume final : public IVolumeIO {
+class TrackVolume final : public testsupport::FakeVolumeBase {
  public:
-  static constexpr u32 kSectorBytes = 2048;
   static constexpr u32 kRawSectorBytes = 2352;
 
   // bytes is padded to whole sectors.
-  explicit TrackVolume(std::vector<u8> bytes) : m_Bytes(std::move(bytes)) {
+  explicit TrackVolume(std::vector<u8> bytes) : FakeVolumeBase("F:", "Fuzz Drive"), m_Bytes(std::move(bytes)) {
     m_Bytes.resize((m_Bytes.size() + kSectorBytes - 1) / kSectorBytes * kSectorBytes);
   }
 
-  std::vector<TrackEntry> tracks;
+  std::vector<TrackEntry> trackTable;
   int trackCount = 0;  // what GetTrackCount answers; may disagree with the table
-  u32 statedBytesPerSector = kSectorBytes;  // the geometry's, not the reads'
+  u32 statedBytesPerSector = kSectorBytes;  // the geometry's, 0 included, not the reads'
   u64 rawUnreadableFrom = ~u64{0};
-  std::string name = "F:";
-  std::string description = "Fuzz Drive";
 
-  u64 SectorCount() const { return m_Bytes.size() / kSectorBytes; }
+  u64 SectorCount() const override { return m_Bytes.size() / kSectorBytes; }
   const std::vector<u8>& Bytes() const { return m_Bytes; }
 
   // The bytes a raw read of sector gives (when it succeeds).
@@ -69,14 +66,6 @@ class TrackVolume final : public IVolumeIO {
     for (u32 i = 0; i < count; ++i) RawSector(firstSector + i, out + static_cast<size_t>(i) * kRawSectorBytes);
     return 0;
   }
-  int GetDeviceType(int* out) override {
-    *out = kDeviceTypeOptical;
-    return 0;
-  }
-  int GetVolumeType(int* out) override {
-    *out = kVolumeTypePhysical;
-    return 0;
-  }
   int GetGeometry(VolumeGeometry* out) override {
     *out = VolumeGeometry{};
     out->bytesPerSector = statedBytesPerSector;
@@ -84,21 +73,12 @@ class TrackVolume final : public IVolumeIO {
     out->total512Units = SectorCount() * 4;
     return 0;
   }
-  int GetDescription(std::string* out) override {
-    *out = description;
-    return 0;
-  }
-  int Reserved6() override { return 0; }
-  int GetIndex() override { return 0; }
-  int GetName(std::string* out) override {
-    *out = name;
-    return 0;
-  }
-  int Open(const DeviceRecord*, int) override { return 1; }
   int GetTrackCount() override { return trackCount; }
   int GetTrackInfo(int index, i64* start, i64* length, int* isAudio) override {
-    if (index < 0 || static_cast<size_t>(index) >= tracks.size() || tracks[static_cast<size_t>(index)].unknown) return 0;
-    const TrackEntry& track = tracks[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= trackTable.size() || trackTable[static_cast<size_t>(index)].unknown) {
+      return 0;
+    }
+    const TrackEntry& track = trackTable[static_cast<size_t>(index)];
     if (start) *start = track.start;
     if (length) *length = track.length;
     if (isAudio) *isAudio = track.audio ? 1 : 0;
