@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
 
   Print("clean, first pass", RunPass(image, 0, 0));
   Print("clean, from the page cache", RunPass(image, 0, 0));
-  testsupport::WriteWholeFile(image + ".map", testsupport::DdrescueMapText(fs::file_size(image), {{badFirst, badCount}}));
+  testsupport::WriteWholeFile(image + ".map",
+                              testsupport::DdrescueMapText(fs::file_size(image), {{badFirst, badCount}}));
   setenv("ORVANE_FAILED_READ_MS", delay, 1);
   char what[96];
   std::snprintf(what, sizeof(what), "%" PRIu64 " bad sectors, %s ms", badCount, delay);

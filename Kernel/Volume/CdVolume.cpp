@@ -67,7 +67,9 @@ KCdVolume::ReadOutcome KCdVolume::ReadOnce(ReadFn& read, u64 sector, u8* at, u32
 
 template <typename ReadFn>
 bool KCdVolume::TrimFailedPiece(ReadFn& read, u64 firstSector, u8* piece, u32 sectors, u32 sectorSize) {
-  auto zero = [&](u32 from, u32 to) { std::memset(piece + size_t{from} * sectorSize, 0, size_t{to - from} * sectorSize); };
+  auto zero = [&](u32 from, u32 to) {
+    std::memset(piece + size_t{from} * sectorSize, 0, size_t{to - from} * sectorSize);
+  };
   // A single-sector piece: its failed read was that sector's.
   u32 begin = 0;
   for (; sectors > 1 && begin < sectors; ++begin) {

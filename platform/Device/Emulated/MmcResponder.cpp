@@ -214,7 +214,8 @@ CommandEnd MmcResponder::ReadCd(PassThroughRequest& request, Reply& reply) const
       SetCheckCondition(request, kSenseIllegalModeForTrack);
       return CommandEnd::kDone;
     }
-    const auto inTrack = static_cast<uint32_t>(std::min<uint64_t>(count - done, image_->TrackEnd(*track) - (lba + done)));
+    const uint64_t trackLeft = image_->TrackEnd(*track) - (lba + done);
+    const auto inTrack = static_cast<uint32_t>(std::min<uint64_t>(count - done, trackLeft));
     const CommandEnd end = SendSectors(request, reply, lba + done, inTrack, wholeSector || audio);
     if (end != CommandEnd::kDone || reply.Room() == 0) return end;
     done += inTrack;
@@ -223,7 +224,7 @@ CommandEnd MmcResponder::ReadCd(PassThroughRequest& request, Reply& reply) const
 }
 
 CommandEnd MmcResponder::SendSectors(PassThroughRequest& request, Reply& reply, uint64_t lba, uint32_t count,
-                               bool raw) const {
+                                     bool raw) const {
   const size_t length = raw ? kRawSectorSize : kUserDataSize;
   // Whole sectors go straight into the caller's buffer; a buffer that ends inside a
   // sector gets that sector's first bytes.

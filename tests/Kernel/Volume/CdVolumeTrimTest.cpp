@@ -37,7 +37,8 @@ class DamagedDisc {
   std::vector<u8> Expected(u32 first, u32 count, const std::vector<BadSectors>& lost) const {
     std::vector<u8> bytes(image.begin() + first * kUser, image.begin() + (first + count) * kUser);
     for (const BadSectors& run : lost) {
-      std::fill(bytes.begin() + (run.first - first) * kUser, bytes.begin() + (run.first - first + run.count) * kUser, 0);
+      const auto from = bytes.begin() + (run.first - first) * kUser;
+      std::fill(from, from + run.count * kUser, 0);
     }
     return bytes;
   }
