@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/FatDirEntry.h"
 #include "Kernel/Fat/FatEntryLister.h"
@@ -10,8 +9,10 @@
 #include "Kernel/Fat/KFatTable.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileNode/FileNodeTable.h"
+#include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/Progress/Progress.h"
 #include "Kernel/Volume/VolumeIO.h"
+#include "platform/Win32Error.h"
 
 namespace fat {
 
@@ -181,13 +182,9 @@ FatWalk FatCandidateLister::WalkDirectory(u32 cluster, u64 sector, bool isDot, u
 bool FatCandidateLister::MakeRootFolder(u32 cluster) {
   char name[32];
   std::snprintf(name, sizeof(name), "$Root%.5d", ++*m_pRootFolderCount);
-  FileNode* node = m_pNodes->AllocNamedNode(name);
+  FileNode* node = AllocReaderNode(m_pNodes, name, cluster, kLostFilesNodeId, kNodeFlagsSpecialFolder,
+                                   kNodeStatusLostFolder, kNodeAttrDirectory);
   if (!node) return false;
-  node->flags = kNodeFlagsSpecialFolder;
-  node->attributes = kNodeAttrDirectory;
-  node->status = kNodeStatusLostFolder;
-  node->id = cluster;
-  node->parentId = kLostFilesNodeId;
   node->SetReaderU32(kNodeFirstClusterOffset, cluster);
   return true;
 }

@@ -95,6 +95,12 @@ void ChooseFullScanWithDeepScan(CRecoveryWizardDlg* wizard, int row) {
   ClickNext(wizard);
 }
 
+// Start, with the wizard that opens answered by choose.
+void StartWith(CTopBarWnd* bar, const std::function<void(CRecoveryWizardDlg*)>& choose) {
+  WhenModalOpens<CRecoveryWizardDlg>(choose);
+  QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+}
+
 void ChooseNewestResult(CRecoveryWizardDlg* wizard) {
   ClickRadio(wizard->Welcome().LoadResultButton());
   ClickNext(wizard);
@@ -171,8 +177,7 @@ class MainWindowEndToEndTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     CTopBarWnd* bar = window.TopBar();
 
-    WhenModalOpens<CRecoveryWizardDlg>(&ChooseNewQuickScan);
-    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    StartWith(bar, &ChooseNewQuickScan);
     QVERIFY(window.Browser()->isVisible());
     QVERIFY(bar->Button(CTopBarWnd::kCommandSave)->isEnabled());
     QVERIFY(bar->Button(CTopBarWnd::kCommandFilter)->isEnabled());
@@ -216,8 +221,7 @@ class MainWindowEndToEndTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     CTopBarWnd* bar = window.TopBar();
 
-    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
-    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    StartWith(bar, [](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
     QVERIFY(window.Browser()->isVisible());
     // The tree opens at its top: the drive row is the first one shown.
     CFileTreeCtrl& tree = window.Browser()->GetTreeCtrl();
@@ -235,8 +239,7 @@ class MainWindowEndToEndTest : public QObject {
     QVERIFY(fs::exists(result));
 
     // Start again, answer Yes to leave the result, and load it back.
-    WhenModalOpens<CRecoveryWizardDlg>(&ChooseNewestResult);
-    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    StartWith(bar, &ChooseNewestResult);
     QVERIFY(window.Browser()->isVisible());
     QCOMPARE(window.StatusBar()->CountsText(), counts);
     QCOMPARE(GetRecoveryContext().GetSelectedDevice(), 1);
@@ -254,21 +257,18 @@ class MainWindowEndToEndTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     CTopBarWnd* bar = window.TopBar();
-    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
-    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    StartWith(bar, [](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
     const fs::path result = fs::path(CRecoveryContext::GetResumeFolder()) / "LastProgress-1.RRS";
     const std::vector<uint8_t> saved = testsupport::ReadWholeFile(result);
     QVERIFY(!saved.empty());
 
     testsupport::WriteWholeFile(image.string() + ".map",
                                 testsupport::DdrescueMapText(fs::file_size(image), {{0, fs::file_size(image) / 2048}}));
-    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
-    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    StartWith(bar, [](CRecoveryWizardDlg* wizard) { ChooseFullScanWithDeepScan(wizard, 1); });
     QVERIFY(window.StatusBar()->CountsText().startsWith(QStringLiteral("Found files:0 (")));
     QVERIFY(testsupport::ReadWholeFile(result) == saved);
 
-    WhenModalOpens<CRecoveryWizardDlg>([](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
-    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    StartWith(bar, [](CRecoveryWizardDlg* wizard) { ChooseQuickScan(wizard, 1); });
     QVERIFY(testsupport::ReadWholeFile(result) == saved);
   }
 
@@ -279,8 +279,7 @@ class MainWindowEndToEndTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     CTopBarWnd* bar = window.TopBar();
-    WhenModalOpens<CRecoveryWizardDlg>(&ChooseNewQuickScan);
-    QTest::mouseClick(bar->Button(CTopBarWnd::kCommandStart), Qt::LeftButton);
+    StartWith(bar, &ChooseNewQuickScan);
     QVERIFY(window.Browser()->isVisible());
 
     // Check the Joliet reader's "Pictures" folder in the tree.

@@ -179,6 +179,7 @@ class DamagedDiscTest : public QObject {
     QuietTimeRecorder quiet;
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     const qint64 longest = quiet.Longest();
+    qInfo("longest time without an event: %lld ms", static_cast<long long>(longest));
     QVERIFY2(longest < kLongestQuietMs, qPrintable(QString::number(longest)));
     QVERIFY(!dialog.WasStopped());
     QCOMPARE(atEnd.failed, u64{3 * kBadSectors / 16});
@@ -213,6 +214,7 @@ class DamagedDiscTest : public QObject {
     user.stop();
     QVERIFY(clickDue > 0);
     QVERIFY(boxes.askedAt > 0);
+    qInfo("the stop question came %lld ms after the click", static_cast<long long>(boxes.askedAt - clickDue));
     QVERIFY2(boxes.askedAt - clickDue < kLongestQuietMs, qPrintable(QString::number(boxes.askedAt - clickDue)));
     QVERIFY(dialog.WasStopped());
     QVERIFY(atEnd.good + atEnd.failed - atAnswer.good - atAnswer.failed <= 1);
@@ -236,6 +238,7 @@ class DamagedDiscTest : public QObject {
     window.Run([](IProgress*, void* data) { static_cast<IFileSystem*>(data)->BuildFileList(-1); }, disc,
                QStringLiteral("Recovering files from file system..."), true);
     const qint64 longest = quiet.Longest();
+    qInfo("longest time without an event: %lld ms", static_cast<long long>(longest));
     QVERIFY(ReadCounts().failed >= 2);
     QVERIFY2(longest < kLongestQuietMs, qPrintable(QString::number(longest)));
   }
@@ -257,6 +260,7 @@ class DamagedDiscTest : public QObject {
     QuietTimeRecorder quiet;
     QCOMPARE(saving.Run(), 1);
     const qint64 longest = quiet.Longest();
+    qInfo("longest time without an event: %lld ms", static_cast<long long>(longest));
     QVERIFY2(longest < kLongestQuietMs, qPrintable(QString::number(longest)));
     fs::path written;
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
@@ -275,6 +279,7 @@ class DamagedDiscTest : public QObject {
     QuietTimeRecorder quiet;
     QCOMPARE(GetRecoveryContext().RecoverFileToTempFile(large->node, &path, true), 1);
     const qint64 longest = quiet.Longest();
+    qInfo("longest time without an event: %lld ms", static_cast<long long>(longest));
     QVERIFY2(longest < kLongestQuietMs, qPrintable(QString::number(longest)));
     QVERIFY(testsupport::ReadWholeFile(path) == LargeAsRead());
     fs::remove(path);
