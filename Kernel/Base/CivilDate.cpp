@@ -42,4 +42,14 @@ CivilDate CivilFromDays(i64 days) {
   return date;
 }
 
+u64 FileTimeFromCivil(const CivilTime& t) {
+  if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12) return 0;
+  if (t.day < 1 || t.day > DaysInMonth(t.year, t.month)) return 0;
+  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) return 0;
+  if (t.milliseconds < 0 || t.milliseconds > 999) return 0;
+  const i64 days = DaysFromCivil(t.year, t.month, t.day) + kDaysFrom1601To1970;
+  const i64 seconds = ((days * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+  return static_cast<u64>(seconds) * kFileTimeUnitsPerSecond + static_cast<u64>(t.milliseconds) * 10000u;
+}
+
 }  // namespace calendar

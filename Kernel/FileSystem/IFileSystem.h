@@ -57,14 +57,14 @@ class IFileSystem : public ISerializable, public KFileSystemBase {
   }
 
   // Fill the node table with what index names (a track, a file system found):
-  // platform::kErrorSuccess or a Win32 error number (Kernel/Base/Result.h), per reader.
+  // platform::kErrorSuccess or a Win32 error number (platform/Win32Error.h), per reader.
   virtual int BuildFileList(int index) = 0;
   // The folder tree of the node table: platform::kErrorSuccess, platform::kErrorInvalidParameter for an
   // empty table, platform::kErrorNotEnoughMemory.
   virtual int BuildTree(KFileTree* tree) = 0;
   // Write the node's data to a new file at path (which a reader may extend, as the
   // disc object adds ".wav"): platform::kErrorSuccess, platform::kErrorFileExists, platform::kErrorCancelled,
-  // or another Win32 error number (Kernel/Base/Result.h).
+  // or another Win32 error number (platform/Win32Error.h).
   virtual int RecoverFile(FileNode* node, std::string* path) = 0;
   // A read stream over the node's data, owned by the caller, or null.
   virtual IFileStream* OpenFile(FileNode* node) = 0;

@@ -7,9 +7,8 @@
 
 namespace {
 
-// 100 ns units between 1601-01-01 and 1970-01-01.
-constexpr i64 kUnixEpochAsFileTime = 116444736000000000LL;
-constexpr i64 kUnitsPerSecond = 10000000LL;
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr i64 kUnixEpochSeconds = calendar::kDaysFrom1601To1970 * 86400;
 
 }  // namespace
 
@@ -32,13 +31,11 @@ bool IsoRecordingDate::IsPlausible(u32 maxYearsSince1900) const {
 }
 
 u64 IsoDateToFileTime(const IsoRecordingDate& date) {
-  const i64 year = 1900 + date.yearsSince1900;
-  if (date.month < 1 || date.month > 12) return 0;
-  if (date.day < 1 || date.day > calendar::DaysInMonth(year, date.month)) return 0;
-  if (date.hour > 23 || date.minute > 59 || date.second > 59) return 0;
-
-  i64 seconds = calendar::DaysFromCivil(year, date.month, date.day) * 86400 + date.hour * 3600 +
-                date.minute * 60 + date.second;
+  const u64 recorded = calendar::FileTimeFromCivil(
+      {1900 + date.yearsSince1900, date.month, date.day, date.hour, date.minute, date.second, 0});
+  if (recorded == 0) return 0;
+  // The recorded time is local to its writer, gmtOffset quarter hours east of UTC.
+  i64 seconds = static_cast<i64>(recorded / calendar::kFileTimeUnitsPerSecond) - kUnixEpochSeconds;
   seconds -= static_cast<i64>(date.gmtOffset) * 15 * 60;
 
   // UTC to local time at that moment.
@@ -46,7 +43,7 @@ u64 IsoDateToFileTime(const IsoRecordingDate& date) {
   struct tm local{};
   if (localtime_r(&utc, &local)) seconds += local.tm_gmtoff;
 
-  const i64 units = seconds * kUnitsPerSecond + kUnixEpochAsFileTime;
+  const i64 units = (seconds + kUnixEpochSeconds) * static_cast<i64>(calendar::kFileTimeUnitsPerSecond);
   return units > 0 ? static_cast<u64>(units) : 0;
 }
 

@@ -16,12 +16,7 @@ void UdfTimestampToSystemTime(const u8* timestamp, UdfSystemTime* out) {
 }
 
 u64 SystemTimeToFileTime(const UdfSystemTime& t) {
-  if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12) return 0;
-  if (t.day < 1 || t.day > calendar::DaysInMonth(t.year, t.month)) return 0;
-  if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.milliseconds > 999) return 0;
-  const i64 days = calendar::DaysFromCivil(t.year, t.month, t.day) + calendar::kDaysFrom1601To1970;
-  const i64 seconds = ((days * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
-  return static_cast<u64>(seconds) * 10000000ull + u64{t.milliseconds} * 10000ull;
+  return calendar::FileTimeFromCivil({t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds});
 }
 
 bool IsUdfTimestampSane(const u8* timestamp) {

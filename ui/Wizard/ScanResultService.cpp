@@ -41,12 +41,6 @@ IScanResultService* SetScanResultService(IScanResultService* service) {
 }
 
 u64 ScanSavedTimeToFileTime(const ScanSavedTime& time) {
-  if (time.year < 1601 || time.year > 30827 || time.month < 1 || time.month > 12) return 0;
-  if (time.day < 1 || time.day > calendar::DaysInMonth(time.year, time.month) || time.hour > 23 ||
-      time.minute > 59 || time.second > 59 || time.milliseconds > 999) {
-    return 0;
-  }
-  const i64 days = calendar::DaysFromCivil(time.year, time.month, time.day) + calendar::kDaysFrom1601To1970;
-  const i64 seconds = days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
-  return static_cast<u64>(seconds) * 10000000ULL + static_cast<u64>(time.milliseconds) * 10000ULL;
+  return calendar::FileTimeFromCivil(
+      {time.year, time.month, time.day, time.hour, time.minute, time.second, time.milliseconds});
 }

@@ -64,4 +64,37 @@ TEST(CivilDate, StepsOneDayAtATimeAcrossTheWholeRange) {
   }
 }
 
+// Expected values from Python: (datetime(...) - datetime(1601, 1, 1)) // timedelta(microseconds=1) * 10,
+// and for 30827 the same count of days by calendar.isleap.
+TEST(CivilDate, GivesFileTimesOfRealMomentsAndZeroForTheRest) {
+  const struct {
+    calendar::CivilTime time;
+    u64 fileTime;
+  } cases[] = {
+      {{1970, 1, 1, 0, 0, 0, 0}, 116444736000000000ull},
+      {{2021, 6, 15, 12, 34, 56, 0}, 132682340960000000ull},
+      {{2024, 2, 29, 23, 59, 59, 999}, 133537247999990000ull},
+      {{1601, 1, 1, 0, 0, 1, 0}, 10000000ull},
+      {{30827, 12, 31, 23, 59, 59, 999}, 9223149887999990000ull},
+      // Moments that do not exist, or lie outside the years file times are made for.
+      {{1600, 12, 31, 23, 59, 59, 0}, 0},
+      {{30828, 1, 1, 0, 0, 0, 0}, 0},
+      {{2023, 2, 29, 0, 0, 0, 0}, 0},
+      {{2024, 13, 1, 0, 0, 0, 0}, 0},
+      {{2024, 0, 1, 0, 0, 0, 0}, 0},
+      {{2024, 1, 0, 0, 0, 0, 0}, 0},
+      {{2024, 1, 1, 24, 0, 0, 0}, 0},
+      {{2024, 1, 1, 0, 60, 0, 0}, 0},
+      {{2024, 1, 1, 0, 0, 60, 0}, 0},
+      {{2024, 1, 1, 0, 0, 0, 1000}, 0},
+      {{2024, 1, 1, -1, 0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    const calendar::CivilTime& t = c.time;
+    EXPECT_EQ(calendar::FileTimeFromCivil(t), c.fileTime)
+        << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute << ":" << t.second << "."
+        << t.milliseconds;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,37 +9,17 @@
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
+#include "Kernel/support/SpyProgress.h"
 #include "TreeTestSupport.h"
 
 namespace {
 
+using testsupport::SpyProgress;
 using treetest::ExpectWellFormed;
 using treetest::kFile;
 using treetest::kFolder;
 using treetest::NodeSpec;
 using treetest::Render;
-
-// Records what the builder reports and cancels at a chosen cancel check.
-class SpyProgress : public IProgress {
- public:
-  explicit SpyProgress(int cancelAtCheck = 0) : m_nCancelAt(cancelAtCheck) {}
-  void SetPhase(int phase) override { phases.push_back(phase); }
-  void SetMaxValue(u64 maximum) override { maxima.push_back(maximum); }
-  void SetValue(u64 value) override { values.push_back(value); }
-  void Start() override { ++starts; }
-  void Finish() override { ++finishes; }
-  int IsCanceled() override { return ++checks == m_nCancelAt ? 1 : (m_nCancelAt && checks > m_nCancelAt); }
-
-  std::vector<int> phases;
-  std::vector<u64> maxima;
-  std::vector<u64> values;
-  int starts = 0;
-  int finishes = 0;
-  int checks = 0;
-
- private:
-  int m_nCancelAt;
-};
 
 // The two nodes every reader's table starts with.
 std::vector<NodeSpec> WithRoots(std::vector<NodeSpec> rest) {
@@ -155,10 +136,7 @@ TEST(DirTreeBuilder, ReportsOneStepPerFolderAndFileUnderPhaseFour) {
   KFileTree tree;
   KDirTreeBuilder builder;
   ASSERT_EQ(builder.Build(&table, &tree, &client, 1), platform::kErrorSuccess);
-  EXPECT_EQ(spy.phases, std::vector<int>{kPhaseBuildTree});
-  EXPECT_EQ(spy.maxima, std::vector<u64>{6});
-  EXPECT_EQ(spy.starts, 1);
-  EXPECT_EQ(spy.finishes, 1);
+  EXPECT_EQ(spy.calls, (std::vector<std::string>{"phase " + std::to_string(kPhaseBuildTree), "max 6", "start", "finish"}));
   // Lost Files and A examined as folders, a placed, lost gathered.
   EXPECT_EQ(spy.values, (std::vector<u64>{1, 2, 3, 4}));
 }
@@ -185,13 +163,14 @@ TEST(DirTreeBuilder, ACancelKeepsWhatWasBuilt) {
       KFileNodeTable table(8);
       treetest::AddNodes(&table, nodes);
       KProgressClient client;
-      SpyProgress spy(c.cancelAt);
+      SpyProgress spy;
+      spy.cancelAtCall = c.cancelAt;
       client.SetProgress(&spy);
       KFileTree tree;
       KDirTreeBuilder builder;
       ASSERT_EQ(builder.Build(&table, &tree, &client, prune), platform::kErrorSuccess);
       EXPECT_EQ(Render(tree.GetRoot()), prune ? c.pruned : c.unpruned);
-      EXPECT_EQ(spy.finishes, 1);
+      EXPECT_EQ(std::count(spy.calls.begin(), spy.calls.end(), "finish"), 1);
     }
   }
 }
