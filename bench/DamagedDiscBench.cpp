@@ -6,9 +6,11 @@
 //
 // Defaults: a 700 MiB image (genisoimage's tree of text files extended with sparse
 // filler) read twice (the second pass from the page cache), then the same image with
-// 256 unreadable sectors at 300 MiB and failed reads of 100 ms. Prints the pass's
-// throughput, and for the damaged pass the failed reads and the seconds spent in the
-// unreadable area.
+// 256 unreadable sectors at 300 MiB: once marked by a mapfile, with failed reads of
+// 100 ms, and once without one, the image file itself failing its reads there (a failing
+// disk under the image) and every failed read of the file taking 100 ms. Prints the
+// pass's throughput, and for the damaged passes the failed reads (of the drive, and of
+// the file) and the seconds spent in the unreadable area.
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +31,7 @@
 #include "Kernel/Volume/CdVolume.h"
 #include "Kernel/support/EmulatedDrive.h"
 #include "bench/BenchImage.h"
+#include "platform/Device/Emulated/FailingImageReads.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -127,6 +130,16 @@ int main(int argc, char** argv) {
   char what[96];
   std::snprintf(what, sizeof(what), "%" PRIu64 " bad sectors, %s ms", badCount, delay);
   Print(what, RunPass(image, badFirst, badCount));
+
+  fs::remove(image + ".map");
+  unsetenv("ORVANE_FAILED_READ_MS");
+  {
+    const testsupport::FailingImageReads failing(image, {{badFirst, badCount}}, kSector,
+                                                 std::chrono::milliseconds(std::strtoul(delay, nullptr, 10)));
+    std::snprintf(what, sizeof(what), "%" PRIu64 " bad in the file, %s ms", badCount, delay);
+    Print(what, RunPass(image, badFirst, badCount));
+    std::printf("%-28s failed file reads %" PRIu64 "\n", "", failing.Failed());
+  }
 
   EngineObjects::DeviceList().Clear();
   fs::remove_all(folder);

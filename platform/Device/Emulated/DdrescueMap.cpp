@@ -159,6 +159,16 @@ uint64_t ReadableAreas::ReadablePrefix(uint64_t offset, uint64_t length) const {
   return offset < r.end ? std::min(length, r.end - offset) : 0;
 }
 
+bool ReadableAreas::HasReadableBlock(uint64_t blockSize, uint64_t blockCount) const {
+  if (blockSize == 0 || blockCount == 0) return false;
+  if (!hasMap_) return true;
+  return std::any_of(good_.begin(), good_.end(), [&](const ByteRange& r) {
+    const uint64_t block = r.begin / blockSize + (r.begin % blockSize != 0);
+    const uint64_t start = block * blockSize;
+    return block < blockCount && start < r.end && r.end - start >= blockSize;
+  });
+}
+
 int LoadReadableAreas(const std::string& imagePath, ReadableAreas* out) {
   *out = ReadableAreas();
   std::string mapPath = imagePath + ".map";

@@ -67,6 +67,9 @@ class ReadableAreas {
   bool IsReadable(uint64_t offset, uint64_t length) const;
   // How many bytes from offset on, up to length, are readable without a gap.
   uint64_t ReadablePrefix(uint64_t offset, uint64_t length) const;
+  // True when one of the first blockCount blocks of blockSize bytes (block k at byte
+  // k * blockSize) is readable whole.
+  bool HasReadableBlock(uint64_t blockSize, uint64_t blockCount) const;
   bool HasMap() const { return hasMap_; }
 
  private:

@@ -191,33 +191,36 @@ DiscImage::Run DiscImage::ReadSectors(uint64_t lba, uint32_t count, bool raw, ui
     }
     const uint64_t end = std::min(TrackEnd(*track), span->firstLba + span->sectorCount);
     const auto together = static_cast<uint32_t>(std::min<uint64_t>(count - run.sectors, end - at));
-    const uint32_t read = ReadFromSpan(*track, *span, at, together, raw, out + run.sectors * outSize);
-    run.sectors += read;
-    if (read < together) {
-      run.stop = SectorResult::Unreadable;
+    const Run part = ReadFromSpan(*track, *span, at, together, raw, out + run.sectors * outSize);
+    if (part.stop == SectorResult::FileReadFailed) return part;
+    run.sectors += part.sectors;
+    if (part.stop != SectorResult::Ok) {
+      run.stop = part.stop;
       break;
     }
   }
   return run;
 }
 
-uint32_t DiscImage::ReadFromSpan(const DiscTrack& track, const Span& span, uint64_t lba, uint32_t count, bool raw,
-                                 uint8_t* out) const {
+DiscImage::Run DiscImage::ReadFromSpan(const DiscTrack& track, const Span& span, uint64_t lba, uint32_t count,
+                                       bool raw, uint8_t* out) const {
   const uint64_t first = lba - span.firstLba;
   const uint64_t readable = span.readable.ReadablePrefix(first * span.sectorSize, uint64_t{count} * span.sectorSize);
-  count = static_cast<uint32_t>(readable / span.sectorSize);
+  const Run mapped{static_cast<uint32_t>(readable / span.sectorSize),
+                   readable < uint64_t{count} * span.sectorSize ? SectorResult::Unreadable : SectorResult::Ok};
+  constexpr Run kFileFailed{0, SectorResult::FileReadFailed};
+  count = mapped.sectors;
   const size_t outSize = raw ? kRawSectorSize : kUserDataSize;
-  if (span.sectorSize == outSize) return ReadFileSectors(span, first, count, out);
+  if (span.sectorSize == outSize) return ReadFileSectors(span, first, count, out) ? mapped : kFileFailed;
 
   // The file holds the other kind of sector: read a block, then take or make each.
   constexpr uint32_t kBlockSectors = 64;
   const size_t userOffset = track.kind == SectorKind::Mode2Raw ? kMode2Form1UserDataOffset : kMode1UserDataOffset;
   std::vector<uint8_t> block(size_t{std::min(count, kBlockSectors)} * span.sectorSize);
-  uint32_t done = 0;
-  while (done < count) {
+  for (uint32_t done = 0; done < count;) {
     const uint32_t want = std::min(count - done, kBlockSectors);
-    const uint32_t got = ReadFileSectors(span, first + done, want, block.data());
-    for (uint32_t i = 0; i < got; ++i) {
+    if (!ReadFileSectors(span, first + done, want, block.data())) return kFileFailed;
+    for (uint32_t i = 0; i < want; ++i) {
       const uint8_t* sector = block.data() + size_t{i} * span.sectorSize;
       uint8_t* target = out + size_t{done + i} * outSize;
       if (raw) {
@@ -226,22 +229,19 @@ uint32_t DiscImage::ReadFromSpan(const DiscTrack& track, const Span& span, uint6
         std::memcpy(target, sector + userOffset, kUserDataSize);
       }
     }
-    done += got;
-    if (got < want) break;
+    done += want;
   }
-  return done;
+  return mapped;
 }
 
-uint32_t DiscImage::ReadFileSectors(const Span& span, uint64_t first, uint32_t count, uint8_t* out) {
-  const uint64_t offset = first * span.sectorSize;
-  if (span.file.ReadAt(offset, out, size_t{count} * span.sectorSize)) return count;
-  // Find the sector the file could not give.
-  uint32_t read = 0;
-  while (read < count && span.file.ReadAt(offset + uint64_t{read} * span.sectorSize,
-                                          out + size_t{read} * span.sectorSize, span.sectorSize)) {
-    ++read;
-  }
-  return read;
+bool DiscImage::ReadFileSectors(const Span& span, uint64_t first, uint32_t count, uint8_t* out) {
+  return count == 0 || span.file.ReadAt(first * span.sectorSize, out, size_t{count} * span.sectorSize);
+}
+
+bool DiscImage::HasReadableSector() const {
+  return std::any_of(spans_.begin(), spans_.end(), [](const Span& span) {
+    return span.readable.HasReadableBlock(span.sectorSize, span.sectorCount);
+  });
 }
 
 }  // namespace platform::emulated

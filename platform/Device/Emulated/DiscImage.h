@@ -15,7 +15,8 @@
 //
 // Unreadable sectors: "<file>.map", a GNU ddrescue mapfile beside each image file
 // (the plain image or each .bin), lists what was read; a sector is unreadable when
-// any of its bytes is not marked finished (DdrescueMap.h).
+// any of its bytes is not marked finished (DdrescueMap.h). An image file that fails a
+// read (one kept on a failing disk) makes the sectors of that read unreadable as well.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,13 @@ struct DiscTrack {
   bool IsData() const { return kind != SectorKind::Audio; }
 };
 
-enum class SectorResult : uint8_t { Ok, OutOfRange, IllegalMode, Unreadable };
+enum class SectorResult : uint8_t {
+  Ok,
+  OutOfRange,
+  IllegalMode,
+  Unreadable,      // a sector the mapfile marks unreadable
+  FileReadFailed,  // the image file failed a read: which sector is bad is not known
+};
 
 class DiscImage {
  public:
@@ -55,6 +62,8 @@ class DiscImage {
   static int Open(const std::string& path, std::unique_ptr<DiscImage>* out, std::string* detail);
 
   uint64_t SectorCount() const { return sectorCount_; }
+  // False when the mapfiles leave no whole sector of the disc readable.
+  bool HasReadableSector() const;
   const std::vector<DiscTrack>& Tracks() const { return tracks_; }
   // The track owning an LBA (the one whose firstSector is the last not above it).
   const DiscTrack* TrackAt(uint64_t lba) const;
@@ -67,8 +76,10 @@ class DiscImage {
   // sector (as stored in a .bin; made from the user data, with EDC and ECC, for a plain
   // image). Sectors that lie together in one image file are read with one pread. The
   // run stops at the first sector that cannot be given: an audio sector asked for user
-  // data (IllegalMode), one past the disc (OutOfRange), or one the mapfile or the file
-  // cannot give (Unreadable); the sectors before it are in out.
+  // data (IllegalMode), one past the disc (OutOfRange), or one the mapfile marks
+  // (Unreadable); the sectors before it are in out. When the image file fails a read
+  // the run gives no sector at all (FileReadFailed): finding the bad one would take a
+  // failed read per sector, and the caller trims a failed read itself.
   struct Run {
     uint32_t sectors = 0;
     SectorResult stop = SectorResult::Ok;
@@ -91,12 +102,13 @@ class DiscImage {
 
   const Span* SpanAt(uint64_t lba) const;
   Run ReadSectors(uint64_t lba, uint32_t count, bool raw, uint8_t* out) const;
-  // Reads count sectors of one track lying in one file, as far as the mapfile and the
-  // file allow; returns how many were read.
-  uint32_t ReadFromSpan(const DiscTrack& track, const Span& span, uint64_t lba, uint32_t count, bool raw,
-                        uint8_t* out) const;
-  // count whole sectors of the file from sector index first; returns how many were read.
-  static uint32_t ReadFileSectors(const Span& span, uint64_t first, uint32_t count, uint8_t* out);
+  // Reads count sectors of one track lying in one file, as far as the mapfile allows;
+  // no sector when the file fails a read (FileReadFailed).
+  Run ReadFromSpan(const DiscTrack& track, const Span& span, uint64_t lba, uint32_t count, bool raw,
+                   uint8_t* out) const;
+  // count whole sectors of the file from sector index first, in one read; false when
+  // the file fails it.
+  static bool ReadFileSectors(const Span& span, uint64_t first, uint32_t count, uint8_t* out);
 
   std::vector<Span> spans_;
   std::vector<DiscTrack> tracks_;

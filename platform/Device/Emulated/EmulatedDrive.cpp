@@ -99,6 +99,10 @@ int OpenEmulatedDrive(int number, const std::string& imageSetting,
     if (result != kErrorSuccess) {
       ReportUnusableImageOnce(number, imageSetting, detail);
       image.reset();
+    } else if (image->SectorCount() > 0 && !image->HasReadableSector()) {
+      // The disc stays in the drive and every read of it fails, as the mapfile says;
+      // without a word the scan would simply find nothing.
+      ReportUnusableImageOnce(number, imageSetting, "the mapfile marks no sector of the image readable");
     }
   }
   *out = std::make_unique<EmulatedDrive>(number, std::move(image));

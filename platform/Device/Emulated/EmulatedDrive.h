@@ -53,7 +53,8 @@ bool MeansNoMedium(const std::string& imageSetting);
 
 // Opens drive number over the image named by imageSetting (see MeansNoMedium). An
 // image that cannot be opened gives a drive without a medium, and standard error
-// says once which image and why. Returns 0, or 87 without out.
+// says once which image and why; so it does for an image whose mapfiles leave no
+// sector readable, which stays in the drive. Returns 0, or 87 without out.
 int OpenEmulatedDrive(int number, const std::string& imageSetting,
                       std::unique_ptr<IDeviceHandle>* out);
 

@@ -14,6 +14,17 @@ namespace platform::emulated {
 
 static_assert(sizeof(off_t) == 8, "image files of several GB need 64-bit offsets");
 
+namespace {
+
+ImageReadFault& ReadFault() {
+  static ImageReadFault fault;
+  return fault;
+}
+
+}  // namespace
+
+void SetImageReadFaultForTesting(ImageReadFault fault) { ReadFault() = std::move(fault); }
+
 ImageFile::~ImageFile() { Reset(); }
 
 ImageFile::ImageFile(ImageFile&& other) noexcept
@@ -67,6 +78,10 @@ bool ImageFile::ReadAt(uint64_t offset, void* buffer, size_t length) const {
   if (fd_ < 0) return false;
   constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
   if (offset > kMaxOffset || length > kMaxOffset - offset) return false;
+  if (ReadFault() && ReadFault()(path_, offset, length)) {
+    errno = EIO;
+    return false;
+  }
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < length) {

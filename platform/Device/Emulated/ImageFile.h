@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform::emulated {
@@ -34,5 +35,11 @@ class ImageFile {
   uint64_t size_ = 0;
   std::string path_;
 };
+
+// For tests and benches only: asked before every read of an image file with the file's
+// path and the bytes wanted; true makes the read fail as a read error of the file does
+// (a failing disk under the image). Unset in the program; an empty one unsets it.
+using ImageReadFault = std::function<bool(const std::string& path, uint64_t offset, size_t length)>;
+void SetImageReadFaultForTesting(ImageReadFault fault);
 
 }  // namespace platform::emulated

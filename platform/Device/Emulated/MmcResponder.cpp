@@ -54,6 +54,7 @@ SenseCode SenseFor(SectorResult result) {
     case SectorResult::OutOfRange: return kSenseLbaOutOfRange;
     case SectorResult::IllegalMode: return kSenseIllegalModeForTrack;
     case SectorResult::Unreadable:
+    case SectorResult::FileReadFailed:
     case SectorResult::Ok: break;
   }
   return kSenseUnrecoveredRead;
@@ -102,6 +103,8 @@ class MmcResponder::Reply {
   // Where a whole block of length bytes can be written in place, or null.
   uint8_t* Place(size_t length) { return Room() >= length ? out_ + *transferred_ : nullptr; }
   void Commit(size_t length) { *transferred_ += static_cast<uint32_t>(length); }
+  // Takes back everything sent: the command gives no data.
+  void Withdraw() { *transferred_ = 0; }
 
  private:
   uint8_t* out_;
@@ -240,9 +243,11 @@ CommandEnd MmcResponder::SendSectors(PassThroughRequest& request, Reply& reply, 
     run = raw ? image_->ReadRawSectors(lba + whole, 1, partial) : image_->ReadUserData(lba + whole, 1, partial);
     if (run.stop == SectorResult::Ok) reply.Send(partial, length);
   }
+  if (run.stop == SectorResult::FileReadFailed) reply.Withdraw();
   if (run.stop != SectorResult::Ok) {
     SetCheckCondition(request, SenseFor(run.stop));
-    return run.stop == SectorResult::Unreadable ? CommandEnd::kUnreadableSector : CommandEnd::kDone;
+    const bool unreadable = run.stop == SectorResult::Unreadable || run.stop == SectorResult::FileReadFailed;
+    return unreadable ? CommandEnd::kUnreadableSector : CommandEnd::kDone;
   }
   return CommandEnd::kDone;
 }

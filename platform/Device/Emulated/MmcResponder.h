@@ -19,6 +19,8 @@
 // Reads check the whole range against the capacity first (05/21/00, nothing sent);
 // then sector by sector an audio sector under READ(10) ends the command with 05/64/00
 // and an unreadable one with 03/11/00, after the sectors before it were transferred.
+// A read error of the image file ends the command with 03/11/00 and nothing
+// transferred, as a drive whose read failed somewhere in the range.
 // Replies are cut to the allocation length and to the caller's buffer; a read stops
 // when the buffer is full. Without a medium every medium command gives 02/3A/00.
 #pragma once

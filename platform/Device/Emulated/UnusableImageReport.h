@@ -1,6 +1,8 @@
 // The one line a user sees when the image an ORVANE_CDROMn variable names cannot be
-// used: the drive stays in the list without a medium, and standard error says which
-// image and why, once per drive and image however often the drive is opened.
+// used: the drive stays in the list (without a medium when the image cannot be opened,
+// with a disc of which every read fails when its mapfile leaves no sector readable),
+// and standard error says which image and why, once per drive and image however often
+// the drive is opened.
 #pragma once
 
 #include <string>

@@ -1,8 +1,11 @@
-// The volume over the emulated drive with a ddrescue mapfile: how much a damaged area
-// costs in failed reads, what reaches the caller, and a stop asked between two reads.
+// The volume over the emulated drive with a ddrescue mapfile, or over an image file that
+// fails its reads: how much a damaged area costs in failed reads, what reaches the
+// caller, and a stop asked between two reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "Kernel/Volume/BetweenReads.h"
 #include "Kernel/Volume/CdVolume.h"
 #include "Kernel/support/EmulatedDrive.h"
+#include "platform/Device/Emulated/FailingImageReads.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -21,6 +25,39 @@ using testsupport::BadSectors;
 constexpr u32 kSectors = 128;
 constexpr size_t kUser = 2048;
 constexpr size_t kRaw = 2352;
+namespace fs = std::filesystem;
+
+// Sectors [first, first + count) of an image's bytes, the lost ones as zeros.
+std::vector<u8> SectorsAsRead(const std::vector<u8>& image, size_t sectorSize, u32 first, u32 count,
+                              const std::vector<BadSectors>& lost) {
+  std::vector<u8> bytes(image.begin() + first * sectorSize, image.begin() + (first + count) * sectorSize);
+  for (const BadSectors& run : lost) {
+    const auto from = bytes.begin() + (run.first - first) * sectorSize;
+    std::fill(from, from + run.count * sectorSize, 0);
+  }
+  return bytes;
+}
+
+// Where the bad sectors lie, what reading [first, first + count) costs in failed reads
+// of the drive, and which sectors the caller gets as zeros.
+struct TrimCase {
+  const char* what;
+  std::vector<BadSectors> bad;
+  u32 first, count;
+  u64 failedReads;
+  std::vector<BadSectors> lost;
+};
+const TrimCase kTrimCases[] = {
+    {"wholly unreadable piece", {{32, 32}}, 32, 32, 3, {{32, 32}}},
+    {"wholly unreadable chunk of 16", {{16, 48}}, 16, 16, 3, {{16, 16}}},
+    {"one bad sector in the middle", {{45, 1}}, 32, 32, 2, {{45, 1}}},
+    {"bad first sector", {{32, 1}}, 32, 32, 2, {{32, 1}}},
+    {"bad last sector", {{63, 1}}, 32, 32, 2, {{63, 1}}},
+    {"two bad spots: what lies between is given up", {{36, 2}, {50, 3}}, 32, 32, 3, {{36, 17}}},
+    {"a bad area across two pieces", {{56, 16}}, 32, 64, 6, {{56, 16}}},
+    {"a single sector", {{70, 1}}, 70, 1, 1, {{70, 1}}},
+    {"nothing bad", {{100, 1}}, 0, 96, 0, {}},
+};
 
 // A plain image of kSectors in drive 0, with the given sectors unreadable.
 class DamagedDisc {
@@ -35,12 +72,7 @@ class DamagedDisc {
 
   // The image's user data of sectors [first, first + count) with the lost ones zeroed.
   std::vector<u8> Expected(u32 first, u32 count, const std::vector<BadSectors>& lost) const {
-    std::vector<u8> bytes(image.begin() + first * kUser, image.begin() + (first + count) * kUser);
-    for (const BadSectors& run : lost) {
-      const auto from = bytes.begin() + (run.first - first) * kUser;
-      std::fill(from, from + run.count * kUser, 0);
-    }
-    return bytes;
+    return SectorsAsRead(image, kUser, first, count, lost);
   }
 
   testsupport::ScratchDir m_Scratch;
@@ -63,24 +95,7 @@ class StopAfter : public IBetweenReads {
 };
 
 TEST(CdVolumeTrim, ADamagedAreaCostsWhatTrimmingItCosts) {
-  struct Case {
-    const char* what;
-    std::vector<BadSectors> bad;
-    u32 first, count;
-    u64 failedReads;
-    std::vector<BadSectors> lost;  // zeros in what the caller gets
-  } cases[] = {
-      {"wholly unreadable piece", {{32, 32}}, 32, 32, 3, {{32, 32}}},
-      {"wholly unreadable chunk of 16", {{16, 48}}, 16, 16, 3, {{16, 16}}},
-      {"one bad sector in the middle", {{45, 1}}, 32, 32, 2, {{45, 1}}},
-      {"bad first sector", {{32, 1}}, 32, 32, 2, {{32, 1}}},
-      {"bad last sector", {{63, 1}}, 32, 32, 2, {{63, 1}}},
-      {"two bad spots: what lies between is given up", {{36, 2}, {50, 3}}, 32, 32, 3, {{36, 17}}},
-      {"a bad area across two pieces", {{56, 16}}, 32, 64, 6, {{56, 16}}},
-      {"a single sector", {{70, 1}}, 70, 1, 1, {{70, 1}}},
-      {"nothing bad", {{100, 1}}, 0, 96, 0, {}},
-  };
-  for (const Case& c : cases) {
+  for (const TrimCase& c : kTrimCases) {
     SCOPED_TRACE(c.what);
     DamagedDisc disc(c.bad);
     ASSERT_TRUE(disc.opened);
@@ -107,6 +122,55 @@ TEST(CdVolumeTrim, ADamagedAreaCostsWhatTrimmingItCosts) {
       }
     }
     EXPECT_EQ(user, disc.Expected(c.first, c.count, c.lost));
+  }
+}
+
+// An image kept on a failing disk: its file fails every read that touches a bad sector.
+// The drive reports such a command failed without looking for the bad sector, so each
+// failed read of the drive costs one failed read of the file (a wholly bad piece three),
+// and trimming keeps every good sector around the area byte for byte, cooked and raw.
+// The disc is a genisoimage ISO, as a plain image and as a cue sheet's .bin.
+TEST(CdVolumeTrim, AnImageFileThatFailsReadsCostsOneFileReadPerFailedRead) {
+  if (!testsupport::HaveTools({"genisoimage", "python3"})) ORVANE_SKIP_WITHOUT_TOOLS("needs genisoimage and python3");
+  testsupport::ScratchDir scratch;
+  fs::create_directories(scratch / "tree");
+  testsupport::WriteWholeFile(scratch / "tree" / "data.bin", testsupport::PatternBytes(150 * kUser, 9));
+  const fs::path iso = scratch / "disc.iso";
+  ASSERT_EQ(testsupport::RunCommand("genisoimage -quiet -o '" + iso.string() + "' '" + (scratch / "tree").string() +
+                                    "' >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(testsupport::RunCommand("python3 '" + testsupport::FixturePath("make_cue_bin.py").string() +
+                                    "' --out-dir '" + scratch.path().string() + "' --name disc --iso '" +
+                                    iso.string() + "' >/dev/null"),
+            0);
+  const std::vector<u8> user = testsupport::ReadWholeFile(iso);
+  const std::vector<u8> raw = testsupport::ReadWholeFile(scratch / "disc.bin");
+  ASSERT_GE(user.size(), 128 * kUser);
+
+  const struct {
+    const char* what;
+    fs::path drive, file;
+    u32 fileSector;
+  } images[] = {{"plain image", iso, iso, kUser}, {"cue sheet", scratch / "disc.cue", scratch / "disc.bin", kRaw}};
+  for (const auto& image : images) {
+    SCOPED_TRACE(image.what);
+    testsupport::EmulatedDrive drive(0, image.drive.string());
+    DeviceRecord record = testsupport::OpticalDriveRecord(user.size() / kUser);
+    KCdVolume volume;
+    ASSERT_EQ(volume.Open(&record, 0), 1);
+    for (const TrimCase& c : kTrimCases) {
+      SCOPED_TRACE(c.what);
+      const testsupport::FailingImageReads failing(image.file, c.bad, image.fileSector);
+      const u64 failedBefore = volume.GetReadCounts().failed;
+      std::vector<u8> cooked(c.count * kUser, 0x77);
+      ASSERT_EQ(volume.ReadSectors(c.first, cooked.data(), c.count), 0);
+      EXPECT_EQ(cooked, SectorsAsRead(user, kUser, c.first, c.count, c.lost));
+      std::vector<u8> sectors(c.count * kRaw, 0x77);
+      ASSERT_EQ(volume.ReadRawSectors(c.first, sectors.data(), c.count), 0);
+      EXPECT_EQ(sectors, SectorsAsRead(raw, kRaw, c.first, c.count, c.lost));
+      EXPECT_EQ(volume.GetReadCounts().failed - failedBefore, 2 * c.failedReads);
+      EXPECT_EQ(failing.Failed(), 2 * c.failedReads);
+    }
   }
 }
 

@@ -3,7 +3,8 @@
 // the longest time in which nothing is handled stays under one failed read plus one
 // pump; a stop is heard at once; and a wholly unreadable chunk costs three failed reads.
 // The disc is an ISO made by genisoimage in an emulated drive with a ddrescue mapfile
-// and ORVANE_FAILED_READ_MS.
+// and ORVANE_FAILED_READ_MS, or, for the Full Scan, without a mapfile over an image file
+// whose own reads fail on the damaged area, each failed read of the file as slow.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/CdVolume.h"
 #include "Kernel/support/IdleReader.h"
+#include "platform/Device/Emulated/FailingImageReads.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
@@ -102,6 +104,31 @@ u64 FindSector(const Bytes& image, const Bytes& content) {
   return 0;
 }
 
+// The large file's damage in drive 0 while the object lives: sectors the mapfile beside
+// the image marks unreadable, the drive taking kFailedReadMs over each failed command;
+// or, inFile, the image file without a mapfile failing its reads there, each failed
+// read of the file taking kFailedReadMs and the drive adding nothing.
+class LargeFileDamage {
+ public:
+  LargeFileDamage(bool inFile, const fs::path& mapped, const fs::path& failing, testsupport::BadSectors bad)
+      : m_Drive(0, (inFile ? failing : mapped).string()) {
+    if (!inFile) return;
+    unsetenv("ORVANE_FAILED_READ_MS");
+    m_pFailing = std::make_unique<testsupport::FailingImageReads>(failing, std::vector{bad}, kSector,
+                                                                  std::chrono::milliseconds(kFailedReadMs));
+  }
+  ~LargeFileDamage() { setenv("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs).c_str(), 1); }
+  LargeFileDamage(const LargeFileDamage&) = delete;
+  LargeFileDamage& operator=(const LargeFileDamage&) = delete;
+
+  // The failed reads of the image file; none with a mapfile.
+  u64 FailedFileReads() const { return m_pFailing ? m_pFailing->Failed() : 0; }
+
+ private:
+  uitest::EmulatedDrive m_Drive;
+  std::unique_ptr<testsupport::FailingImageReads> m_pFailing;
+};
+
 u32 LittleEndian32(const Bytes& bytes, size_t at) {
   return bytes[at] | (u32{bytes[at + 1]} << 8) | (u32{bytes[at + 2]} << 16) | (u32{bytes[at + 3]} << 24);
 }
@@ -152,6 +179,8 @@ class DamagedDiscTest : public QObject {
     fs::copy_file(iso, m_LargeIso);
     testsupport::WriteWholeFile(m_LargeIso.string() + ".map",
                                 testsupport::DdrescueMapText(m_Image.size(), {{m_nBadStart, kBadSectors}}));
+    m_FailingIso = m_Work.path() / "failing.iso";
+    fs::copy_file(iso, m_FailingIso);
     setenv("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs).c_str(), 1);
   }
 
@@ -164,10 +193,14 @@ class DamagedDiscTest : public QObject {
     m_pScratch.reset();
   }
 
+  void fullScanPassStaysAliveOverTheDamage_data() { DamageRows(); }
+
   // The whole pass at the window's own cadence: four unreadable chunks cost three
-  // failed reads each, and the window never stays quiet longer than the bound.
+  // failed reads each, a failed read of the drive no more than one of the image file,
+  // and the window never stays quiet longer than the bound.
   void fullScanPassStaysAliveOverTheDamage() {
-    uitest::EmulatedDrive drive(0, m_LargeIso.string());
+    QFETCH(bool, inFile);
+    LargeFileDamage damage(inFile, m_LargeIso, m_FailingIso, {m_nBadStart, kBadSectors});
     IFileSystem* disc = NewDiscObject();
     QVERIFY(disc);
     EndWatcher watcher;
@@ -183,12 +216,16 @@ class DamagedDiscTest : public QObject {
     QVERIFY2(longest < kLongestQuietMs, qPrintable(QString::number(longest)));
     QVERIFY(!dialog.WasStopped());
     QCOMPARE(atEnd.failed, u64{3 * kBadSectors / 16});
+    if (inFile) QCOMPARE(damage.FailedFileReads(), atEnd.failed);
   }
+
+  void stopInTheDamagedAreaIsHeardAtOnce_data() { DamageRows(); }
 
   // Cancel while the pass is in the damaged area: the question comes within the bound,
   // Yes lets at most one more read happen, and what was found before is listed.
   void stopInTheDamagedAreaIsHeardAtOnce() {
-    uitest::EmulatedDrive drive(0, m_LargeIso.string());
+    QFETCH(bool, inFile);
+    LargeFileDamage damage(inFile, m_LargeIso, m_FailingIso, {m_nBadStart, kBadSectors});
     IFileSystem* disc = NewDiscObject();
     QVERIFY(disc);
     EndWatcher watcher;
@@ -286,6 +323,12 @@ class DamagedDiscTest : public QObject {
   }
 
  private:
+  static void DamageRows() {
+    QTest::addColumn<bool>("inFile");
+    QTest::newRow("mapfile") << false;
+    QTest::newRow("image file read errors") << true;
+  }
+
   IFileSystem* NewDiscObject() {
     CRecoveryContext& context = GetRecoveryContext();
     if (!uitest::SelectFirstDrive(context)) return nullptr;
@@ -314,6 +357,7 @@ class DamagedDiscTest : public QObject {
   Bytes m_Large;
   fs::path m_DirectoriesIso;
   fs::path m_LargeIso;
+  fs::path m_FailingIso;
   u64 m_nLargeStart = 0;
   u64 m_nBadStart = 0;
 };

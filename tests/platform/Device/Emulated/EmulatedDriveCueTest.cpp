@@ -7,6 +7,7 @@
 
 #include "platform/Device/Emulated/DiscImage.h"
 #include "platform/Device/Emulated/EmulatedDrive.h"
+#include "platform/Device/Emulated/FailingImageReads.h"
 #include "platform/Device/Emulated/RawSector.h"
 #include "platform/Device/Emulated/RawSectorCheck.h"
 #include "platform/Device/MmcTestCommands.h"
@@ -180,6 +181,47 @@ TEST_F(CueImageDrive, MapfileBesideTheBinMakesFramesUnreadable) {
   EXPECT_EQ(a.data, BinFrames(kTrack2, 1));
   EXPECT_EQ(ReadCd(*drive, kTrack2 + 2, 1).status, 0);
   EXPECT_EQ(Read10(*drive, 0, kDataSectors).data, iso_);
+}
+
+// A .bin kept on a failing disk: a command whose read of the file fails gives no data
+// and a medium error, after one failed read of the file (the drive does not look for
+// the bad frame sector by sector: the engine trims a failed read itself), also when
+// the failure lies in the second track the command reaches. Reads clear of the bad
+// frames give the file's bytes.
+TEST_F(CueImageDrive, AReadErrorOfTheBinFailsTheCommandWholeAfterOneFileRead) {
+  auto drive = Open();
+  ASSERT_TRUE(drive);
+  const struct Case {
+    const char* what;
+    uint32_t badFrame;
+    bool raw;
+    uint32_t lba;
+    uint16_t count;
+  } cases[] = {
+      {"user data, bad frame inside", 8, false, 4, 8},
+      {"user data, bad first frame", 4, false, 4, 8},
+      {"raw frames, bad last frame", 11, true, 4, 8},
+      {"raw frames across data track and pregap, bad in the pregap", 22, true, 16, 8},
+      {"user data clear of the bad frame", 12, false, 4, 8},
+      {"raw frames clear of the bad frame", 24, true, 16, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::FailingImageReads failing(scratch_ / "disc.bin", {{c.badFrame, 1}}, 2352);
+    const CommandAnswer a = c.raw ? ReadCd(*drive, c.lba, c.count) : Read10(*drive, c.lba, c.count);
+    const bool hit = c.badFrame >= c.lba && c.badFrame < c.lba + c.count;
+    if (hit) {
+      EXPECT_EQ(a.status, 2);
+      EXPECT_EQ(a.Sense(), kUnrecoveredRead);
+      EXPECT_TRUE(a.data.empty()) << a.data.size() << " bytes";
+      EXPECT_EQ(failing.Failed(), 1u);
+    } else {
+      EXPECT_EQ(a.status, 0);
+      EXPECT_EQ(a.data, c.raw ? BinFrames(c.lba, c.count)
+                              : std::vector<uint8_t>(iso_.begin() + c.lba * 2048, iso_.begin() + (c.lba + c.count) * 2048));
+      EXPECT_EQ(failing.Failed(), 0u);
+    }
+  }
 }
 
 // Builds a cue sheet and bins by hand for the layouts the script does not write.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/Device/Emulated/RawSectorCheck.h"
 #include "platform/Device/MmcTestCommands.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace devicetest;
 using platform::IDeviceHandle;
+namespace fs = std::filesystem;
 
 constexpr uint32_t kSectors = 40;
 
@@ -306,6 +308,58 @@ TEST(EmulatedDriveOpen, AnUnusableImageLeavesADriveWithoutMediumAndSaysWhyOnce) 
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("emulated drive 4: cannot use the image " + image + ": "), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+  }
+}
+
+// A mapfile that leaves no whole sector readable keeps the disc in the drive, every
+// read of it failing, and standard error says so once: otherwise the scan would find
+// nothing without a word. A mapfile that leaves one sector readable says nothing.
+TEST(EmulatedDriveOpen, AMapfileThatLeavesNothingReadableIsSaidOnce) {
+  const struct Case {
+    const char* what;
+    bool cue;         // a cue sheet over an audio .bin of 40 frames, else a plain image of 40 sectors
+    const char* map;  // beside the image file; null for none
+    bool said;
+  } cases[] = {
+      {"empty mapfile", false, "", true},
+      {"status line only", false, "0x0 +\n", true},
+      {"every area bad", false, "0x0 ?\n0x0 0x14000 -\n", true},
+      {"every area non-tried", false, "0x0 0x14000 ?\n", true},
+      {"finished only beyond the image", false, "0x14000 0x800 +\n", true},
+      {"finished less than a whole sector", false, "0x400 0x800 +\n", true},
+      {"finished, then marked bad by a later line", false, "0x0 0x14000 +\n0x0 0x14000 -\n", true},
+      {"the last sector readable", false, "0x13800 0x800 +\n", false},
+      {"the first sector readable", false, "0x0 0x800 +\n0x800 0x13800 -\n", false},
+      {"no mapfile", false, nullptr, false},
+      {"empty mapfile beside the .bin", true, "", true},
+      {"the .bin's first frame readable", true, "0x0 0x930 +\n", false},
+  };
+  testsupport::ScratchDir scratch;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "disc" + std::to_string(n++);
+    const fs::path file = scratch / (name + (c.cue ? ".bin" : ".iso"));
+    testsupport::WriteWholeFile(file, testsupport::PatternBytes(40 * (c.cue ? 2352 : 2048), 5));
+    fs::path image = file;
+    if (c.cue) {
+      image = scratch / (name + ".cue");
+      testsupport::WriteWholeFile(image, "FILE " + file.filename().string() + " BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n");
+    }
+    if (c.map) testsupport::WriteWholeFile(file.string() + ".map", std::string(c.map));
+
+    testing::internal::CaptureStderr();
+    std::unique_ptr<IDeviceHandle> drive, again;
+    ASSERT_EQ(platform::emulated::OpenEmulatedDrive(5, image.string(), &drive), 0);
+    ASSERT_EQ(platform::emulated::OpenEmulatedDrive(5, image.string(), &again), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, c.said ? "emulated drive 5: cannot use the image " + image.string() +
+                                 ": the mapfile marks no sector of the image readable\n"
+                           : "");
+    EXPECT_EQ(Be32(ReadCapacity(*drive).data, 0), 39u);
+    if (c.said) {
+      EXPECT_EQ(ReadCd(*drive, 0, 1).Sense(), kUnrecoveredRead);
+    }
   }
 }
 
