@@ -26,6 +26,8 @@
 #include "ui/Scan/ScanningDeviceDlg.h"
 
 namespace fs = std::filesystem;
+using uitest::FindNode;
+using uitest::FindSector;
 using Bytes = std::vector<u8>;
 
 namespace {
@@ -87,21 +89,6 @@ class EndWatcher : public testsupport::IdleReader {
   }
 };
 
-TreeNode* FindNode(TreeNode* node, const std::string& name) {
-  for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
-    if (child->node && name == child->node->name) return child;
-    if (TreeNode* found = FindNode(child, name)) return found;
-  }
-  return nullptr;
-}
-
-u64 FindSector(const Bytes& image, const Bytes& content) {
-  for (u64 offset = 0; offset + content.size() <= image.size(); offset += kSector) {
-    if (std::equal(content.begin(), content.begin() + 256, image.begin() + offset)) return offset / kSector;
-  }
-  return 0;
-}
-
 u32 LittleEndian32(const Bytes& bytes, size_t at) {
   return bytes[at] | (u32{bytes[at + 1]} << 8) | (u32{bytes[at + 2]} << 16) | (u32{bytes[at + 3]} << 24);
 }
@@ -157,9 +144,7 @@ class DamagedDiscTest : public QObject {
 
   void cleanupTestCase() {
     unsetenv("ORVANE_FAILED_READ_MS");
-    GetRecoveryContext().GetFileSystemFactory().DestroyAll();
-    GetRecoveryContext().ClearTrees();
-    EngineObjects::DeviceList().Clear();
+    uitest::ForgetScans(GetRecoveryContext());
     UiObjects::Destroy();
     m_pScratch.reset();
   }
