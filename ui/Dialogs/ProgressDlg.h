@@ -14,6 +14,7 @@
 #include "Kernel/Volume/BetweenReads.h"
 #include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Dialogs/EventPacer.h"
 
 class QLabel;
 class QProgressBar;
@@ -43,7 +44,7 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
 
   // For tests and the screenshots: how often the sink let events through in the
   // last Run, the shown percentage and the marquee's block position.
-  int GetPumpCount() const { return m_nPumps; }
+  int GetPumpCount() const { return m_Pacer.GetPumpCount(); }
   int GetLastPercent() const { return m_nLastPercent; }
   int GetMarqueePosition() const;
   bool IsMarquee() const { return m_bMarquee; }
@@ -62,7 +63,6 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   };
 
   void RunJob();
-  void PumpEvents();
   int BeforeDeviceRead() override;
 
   Sink m_Sink{this};
@@ -70,9 +70,8 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   QLabel* m_pNote;
   MarqueeBar* m_pMarquee;
   QTimer* m_pMarqueeTimer;
+  EventPacer m_Pacer{kPumpIntervalMs};
   int m_nLastPercent = 0;
-  int m_nPumps = 0;
-  u32 m_nLastPumpTick = 0;
   ProgressJob m_pJob = nullptr;
   QString m_strCaption;
   void* m_pData = nullptr;
