@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/Dialogs/MarqueeBar.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
 
@@ -66,7 +67,7 @@ int CProgressDlg::Run(ProgressJob job, void* data, const QString& caption, bool 
 }
 
 void CProgressDlg::RunJob() {
-  repaint();
+  PaintOnScreenBeforeJob(this);
   m_Pacer.Restart();
   if (m_pJob) {
     KBetweenReadsScope betweenReads(this);

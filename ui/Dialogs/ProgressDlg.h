@@ -1,12 +1,12 @@
-// The window long jobs run in. Run() shows the window, then calls the job from the
-// window's own event loop with the window's progress sink, and closes the window when
-// the job returns. The sink moves the bar and lets pending events through only when
-// the shown percentage changes (bar form), or on every report (marquee form, for jobs
-// that cannot measure their work), so a job reporting a million steps pumps about a
-// hundred times. Between two reads of a drive the window also lets events through
-// once kPumpIntervalMs has passed since it last did (a damaged disc can hold a read for
-// seconds without a report). The window has no Cancel: the sink reports cancel only
-// once the window is hidden or gone.
+// The window long jobs run in. Run() shows the window and, once it is on screen and
+// painted, calls the job from the window's own event loop with the window's progress
+// sink, and closes the window when the job returns. The sink moves the bar and lets
+// pending events through only when the shown percentage changes (bar form), or on every
+// report (marquee form, for jobs that cannot measure their work), so a job reporting a
+// million steps pumps about a hundred times. Between two reads of a drive the window
+// also lets events through once kPumpIntervalMs has passed since it last did (a damaged
+// disc can hold a read for seconds without a report). The window has no Cancel: the
+// sink reports cancel only once the window is hidden or gone.
 #pragma once
 
 #include "Kernel/Base/Types.h"

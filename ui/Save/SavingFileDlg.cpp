@@ -21,6 +21,7 @@
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Save/SaveNames.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
@@ -130,7 +131,7 @@ void CSavingFileDlg::RunSave() {
   FieldsToControls();
   m_pOverallBar->setRange(0, std::max(m_nSelectedCount, 1));
   m_pOverallBar->setValue(0);
-  repaint();
+  PaintOnScreenBeforeJob(this);
   m_Pacer.Restart();
 
   int finished = 0;

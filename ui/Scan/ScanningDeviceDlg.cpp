@@ -18,6 +18,7 @@
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Dialogs/ProgressDlg.h"
 #include "ui/Scan/RemainingTime.h"
 #include "ui/Strings/ProgramStrings.h"
@@ -147,7 +148,7 @@ void CScanningDeviceDlg::FailToStart(int messageId) {
 }
 
 void CScanningDeviceDlg::RunPass() {
-  repaint();
+  PaintOnScreenBeforeJob(this);
   IVolumeIO* volume = GetRecoveryContext().GetSelectedVolume();
   if (!volume) {
     FailToStart(kIdsInternalError);

@@ -2,10 +2,10 @@
 // in chunks (16 sectors on an optical drive, else 512), hands each chunk to the
 // file-system objects it was given, and shows the position, the per-file-system counts
 // and the remaining time. The pass runs on the user-interface thread from the window's
-// own loop once the window is shown, letting events through every 400 ms so that
-// Cancel works; Cancel asks first, and a stop ends the pass before the next chunk. At
-// the end every object finishes its scan (Function_EndScan) in a progress window
-// ("Calculating partition layout...").
+// own loop once the window is on screen and painted, letting events through every
+// 400 ms so that Cancel works; Cancel asks first, and a stop ends the pass before the
+// next chunk. At the end every object finishes its scan (Function_EndScan) in a
+// progress window ("Calculating partition layout...").
 //
 // Used by the main window's Full Scan:
 //   std::vector<IFileSystem*> readers{disc};
