@@ -12,17 +12,21 @@
 
 namespace kernel {
 
-namespace {
-
-// A sector larger than this is not a device this program reads.
-constexpr u32 kMaxSectorBytes = 65536;
-
-}  // namespace
-
 u32 ChunkSectorsFor(IVolumeIO* volume) {
   int deviceType = 0;
   if (!volume || volume->GetDeviceType(&deviceType) != 0) deviceType = 0;
   return deviceType == kDeviceTypeOptical ? kOpticalChunkSectors : kOtherChunkSectors;
+}
+
+size_t ChunkBufferBytes(u32 bytesPerSector, u32 chunkSectors) {
+  if (bytesPerSector == 0 || bytesPerSector > kMaxSectorBytes) return 0;
+  return size_t{chunkSectors} * std::max<u32>(bytesPerSector, kRawVolumeSectorBytes);
+}
+
+std::unique_ptr<u8[]> MakeChunkBuffer(u32 bytesPerSector, u32 chunkSectors) {
+  const size_t bytes = ChunkBufferBytes(bytesPerSector, chunkSectors);
+  if (bytes == 0) return nullptr;
+  return std::unique_ptr<u8[]>(new (std::nothrow) u8[bytes]);
 }
 
 void BeginSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers) {
@@ -68,16 +72,9 @@ void EndSectorPass(const std::vector<IFileSystem*>& readers, IProgress* sink) {
 SectorPassOutcome ScanWholeMedium(IVolumeIO* volume, const std::vector<IFileSystem*>& readers,
                                   ISectorPassHooks* hooks, u32 chunkSectors) {
   VolumeGeometry geometry{};
-  if (!volume || volume->GetGeometry(&geometry) != 0 || geometry.bytesPerSector == 0 ||
-      geometry.bytesPerSector > kMaxSectorBytes) {
-    return {};
-  }
+  if (!volume || volume->GetGeometry(&geometry) != 0) return {};
   if (chunkSectors == 0) chunkSectors = ChunkSectorsFor(volume);
-  // A read delivers 2048-byte sectors whatever sector size the geometry states (a
-  // volume states 512 for any drive that does not say 2048), so the buffer holds a
-  // chunk of those at least.
-  const size_t sectorBytes = std::max<u32>(geometry.bytesPerSector, kRawVolumeSectorBytes);
-  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[size_t{chunkSectors} * sectorBytes]);
+  std::unique_ptr<u8[]> buffer = MakeChunkBuffer(geometry.bytesPerSector, chunkSectors);
   if (!buffer) return {};
   BeginSectorPass(volume, readers);
   SectorPassOutcome outcome =

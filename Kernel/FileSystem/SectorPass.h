@@ -8,6 +8,8 @@
 //   kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(volume, readers);
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "Kernel/Base/Types.h"
@@ -22,6 +24,8 @@ namespace kernel {
 // Chunks of an optical drive's medium, and of any other.
 constexpr u32 kOpticalChunkSectors = 16;
 constexpr u32 kOtherChunkSectors = 512;
+// A sector larger than this is not a device this program reads.
+constexpr u32 kMaxSectorBytes = 65536;
 
 class ISectorPassHooks {
  public:
@@ -46,11 +50,21 @@ struct SectorPassOutcome {
 // kOpticalChunkSectors on an open optical drive (device type 4), else kOtherChunkSectors.
 u32 ChunkSectorsFor(IVolumeIO* volume);
 
+// Bytes of the buffer a chunk of chunkSectors is read into, on a volume whose geometry
+// states sectors of bytesPerSector: a read delivers 2048-byte sectors whatever size the
+// geometry states (a volume states 512 for any drive that does not say 2048), so the
+// buffer holds a chunk of those at least. 0 when the stated size is 0 or above
+// kMaxSectorBytes: no pass runs over such a device.
+size_t ChunkBufferBytes(u32 bytesPerSector, u32 chunkSectors);
+
+// That buffer; null when there is none or the memory cannot be had.
+std::unique_ptr<u8[]> MakeChunkBuffer(u32 bytesPerSector, u32 chunkSectors);
+
 // Every reader gets the volume, then every reader starts its scan (Begin_ScanFS).
 void BeginSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers);
 
-// Reads sectors [0, totalSectors) in chunks of chunkSectors through buffer (room for a
-// chunk) and hands each to the readers.
+// Reads sectors [0, totalSectors) in chunks of chunkSectors through buffer (a chunk
+// buffer of MakeChunkBuffer) and hands each to the readers.
 SectorPassOutcome RunSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers, u64 totalSectors,
                                 u32 chunkSectors, u8* buffer, ISectorPassHooks* hooks);
 

@@ -16,8 +16,8 @@ class IBetweenReads {
   virtual int BeforeDeviceRead() = 0;
 };
 
-// Installs a window for its lifetime and gives back the one it replaced (scopes nest:
-// a progress window opened by a scanning window is asked while it runs).
+// Installs a window for its lifetime and puts back the one it replaced when it goes, so
+// scopes nest: while an inner scope lives, only its window is asked.
 class KBetweenReadsScope {
  public:
   explicit KBetweenReadsScope(IBetweenReads* window);

@@ -1,6 +1,5 @@
 #include "ui/Dialogs/ProgressDlg.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -8,8 +7,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/Clock.h"
 #include "ui/Dialogs/MarqueeBar.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
 
@@ -48,7 +47,6 @@ int CProgressDlg::Run(ProgressJob job, void* data, const QString& caption, bool 
   m_pData = data;
   m_strCaption = caption;
   m_bMarquee = marquee;
-  m_nPumps = 0;
   m_pMarquee->Reset();
   m_pBar->setVisible(!marquee);
   m_pMarquee->setVisible(marquee);
@@ -69,8 +67,8 @@ int CProgressDlg::Run(ProgressJob job, void* data, const QString& caption, bool 
 }
 
 void CProgressDlg::RunJob() {
-  repaint();
-  m_nLastPumpTick = platform::GetTickCount();
+  PaintOnScreenBeforeJob(this);
+  m_Pacer.Restart();
   if (m_pJob) {
     KBetweenReadsScope betweenReads(this);
     m_pJob(&m_Sink, m_pData);
@@ -78,14 +76,8 @@ void CProgressDlg::RunJob() {
   accept();
 }
 
-void CProgressDlg::PumpEvents() {
-  ++m_nPumps;
-  m_nLastPumpTick = platform::GetTickCount();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 int CProgressDlg::BeforeDeviceRead() {
-  if (platform::GetTickCount() - m_nLastPumpTick >= kPumpIntervalMs) PumpEvents();
+  m_Pacer.PumpWhenDue();
   return m_Sink.IsCanceled();
 }
 
@@ -110,7 +102,7 @@ void CProgressDlg::Sink::SetValue(u64 value) {
     BarProgressSink::SetValue(value);
     window->m_pBar->repaint();
   }
-  window->PumpEvents();
+  window->m_Pacer.Pump();
 }
 
 CWaitingDlg::CWaitingDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {

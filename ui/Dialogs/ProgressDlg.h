@@ -1,12 +1,12 @@
-// The window long jobs run in. Run() shows the window, then calls the job from the
-// window's own event loop with the window's progress sink, and closes the window when
-// the job returns. The sink moves the bar and lets pending events through only when
-// the shown percentage changes (bar form), or on every report (marquee form, for jobs
-// that cannot measure their work), so a job reporting a million steps pumps about a
-// hundred times. Between two reads of a drive the window also lets events through
-// once kPumpIntervalMs has passed since it last did (a damaged disc can hold a read for
-// seconds without a report). The window has no Cancel: the sink reports cancel only
-// once the window is hidden or gone.
+// The window long jobs run in. Run() shows the window and, once it is on screen and
+// painted, calls the job from the window's own event loop with the window's progress
+// sink, and closes the window when the job returns. The sink moves the bar and lets
+// pending events through only when the shown percentage changes (bar form), or on every
+// report (marquee form, for jobs that cannot measure their work), so a job reporting a
+// million steps pumps about a hundred times. Between two reads of a drive the window
+// also lets events through once kPumpIntervalMs has passed since it last did (a damaged
+// disc can hold a read for seconds without a report). The window has no Cancel: the
+// sink reports cancel only once the window is hidden or gone.
 #pragma once
 
 #include "Kernel/Base/Types.h"
@@ -14,6 +14,7 @@
 #include "Kernel/Volume/BetweenReads.h"
 #include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Dialogs/EventPacer.h"
 
 class QLabel;
 class QProgressBar;
@@ -43,7 +44,7 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
 
   // For tests and the screenshots: how often the sink let events through in the
   // last Run, the shown percentage and the marquee's block position.
-  int GetPumpCount() const { return m_nPumps; }
+  int GetPumpCount() const { return m_Pacer.GetPumpCount(); }
   int GetLastPercent() const { return m_nLastPercent; }
   int GetMarqueePosition() const;
   bool IsMarquee() const { return m_bMarquee; }
@@ -62,7 +63,6 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   };
 
   void RunJob();
-  void PumpEvents();
   int BeforeDeviceRead() override;
 
   Sink m_Sink{this};
@@ -70,9 +70,8 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   QLabel* m_pNote;
   MarqueeBar* m_pMarquee;
   QTimer* m_pMarqueeTimer;
+  EventPacer m_Pacer{kPumpIntervalMs};
   int m_nLastPercent = 0;
-  int m_nPumps = 0;
-  u32 m_nLastPumpTick = 0;
   ProgressJob m_pJob = nullptr;
   QString m_strCaption;
   void* m_pData = nullptr;

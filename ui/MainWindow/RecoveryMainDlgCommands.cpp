@@ -54,7 +54,8 @@ bool IsAnyFileFound() {
   return count != 0 || bytes != 0;
 }
 
-// Sectors the drive gave so far; nothing for a volume that does not count them.
+// Read commands the drive has answered with data so far (each may have carried many
+// sectors); nothing for a volume that does not count them.
 std::optional<u64> GoodReads(IVolumeIO* volume) {
   const auto* optical = dynamic_cast<const KCdVolume*>(volume);
   if (!optical) return std::nullopt;

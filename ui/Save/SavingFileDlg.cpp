@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,13 +16,12 @@
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Win32Error.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
-#include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Save/SaveNames.h"
 #include "ui/Strings/ProgramStrings.h"
 #include "ui/Strings/StringIds.h"
@@ -32,9 +30,6 @@ namespace {
 
 // Lines of the failure list shown in the closing message; the rest are counted.
 constexpr size_t kListedFailures = 40;
-
-// When any saving window last let events through from its sink.
-u32 g_nLastPumpTick = 0;
 
 QString ReasonText(int error) {
   switch (error) {
@@ -54,7 +49,7 @@ bool IsDirectoryPath(const std::string& path) {
 
 }  // namespace
 
-CSavingFileDlg::CSavingFileDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent) {
+CSavingFileDlg::CSavingFileDlg(QWidget* parent) : CColorfulDialog(kTemplateId, parent), BarProgressSink(this) {
   setWindowTitle(UiString(kIdsSavingTitle));
   setModal(true);
   setFixedSize(440, 172);
@@ -89,7 +84,7 @@ CSavingFileDlg::CSavingFileDlg(QWidget* parent) : CColorfulDialog(kTemplateId, p
   m_pFileBar->setObjectName(QStringLiteral("fileProgress"));
   m_pFileBar->setTextVisible(false);
   m_pFileBar->setFixedHeight(18);
-  m_pFileBar->setRange(0, kFileBarRange);
+  SetBar(m_pFileBar);
   m_pFileBar->setValue(0);
 
   m_pCancel = new CDialogButton(UiString(kIdsCancel), this);
@@ -136,7 +131,8 @@ void CSavingFileDlg::RunSave() {
   FieldsToControls();
   m_pOverallBar->setRange(0, std::max(m_nSelectedCount, 1));
   m_pOverallBar->setValue(0);
-  repaint();
+  PaintOnScreenBeforeJob(this);
+  m_Pacer.Restart();
 
   int finished = 0;
   {
@@ -186,15 +182,13 @@ void CSavingFileDlg::FieldsToControls() {
   m_pSelected->setText(QString::number(m_nSelectedCount));
   m_pSaved->setText(QString::number(m_nSavedCount));
   m_pCurrent->setText(m_strCurrentFile);
-  m_pFileBar->setValue(ScaledBarPosition(m_nFilePosition, m_nFileRange, kFileBarRange));
+  BarProgressSink::SetValue(m_nFilePosition);
 }
-
-void CSavingFileDlg::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 int CSavingFileDlg::SaveNodeChildren(TreeNode* node, const std::string& parentPath) {
   for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
     if (!isVisible()) return 0;
-    PumpMessages();
+    m_Pacer.Pump();
     if (!isVisible()) return 0;
     const FileNode* file = child->node;
     if (child->checkState != kCheckChecked && child->checkState != kCheckPartial) continue;
@@ -268,38 +262,23 @@ bool CSavingFileDlg::SaveFile(TreeNode* child, const std::string& path) {
 
 void CSavingFileDlg::NoteFailure(const std::string& path, int error) { m_Failures.push_back({path, error}); }
 
-void CSavingFileDlg::SetMaxValue(u64 maximum) {
-  m_nFileRange = maximum;
-  m_pFileBar->setValue(0);
-}
-
 void CSavingFileDlg::SetValue(u64 value) {
-  PumpWhenDue();
+  m_Pacer.PumpWhenDue();
   m_nFilePosition = value;
   FieldsToControls();
 }
 
-void CSavingFileDlg::PumpWhenDue() {
-  const u32 now = platform::GetTickCount();
-  if (now - g_nLastPumpTick >= kPumpIntervalMs) {
-    g_nLastPumpTick = now;
-    PumpMessages();
-  }
-}
-
 int CSavingFileDlg::BeforeDeviceRead() {
-  PumpWhenDue();
+  m_Pacer.PumpWhenDue();
   return IsCanceled();
 }
 
 void CSavingFileDlg::Start() {
   m_nFilePosition = 0;
-  m_pFileBar->setValue(0);
+  BarProgressSink::Start();
 }
 
 void CSavingFileDlg::Finish() { m_nFilePosition = 0; }
-
-int CSavingFileDlg::IsCanceled() { return isVisible() ? 0 : 1; }
 
 void CSavingFileDlg::reject() {
   if (!m_nCancelConfirmed) {

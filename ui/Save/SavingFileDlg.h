@@ -1,16 +1,18 @@
 // "Saving Files...": writes every checked file of the shown tree below a folder,
 // rebuilding the folder structure, and is the progress sink of each file the engine
-// writes. A file that cannot be written does not stop the others (a full disk does);
-// at the end the user learns which were not saved.
+// writes (its file bar's sink, which also shows the counts and the file's name). A file
+// that cannot be written does not stop the others (a full disk does); at the end the
+// user learns which were not saved.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "Kernel/Base/Types.h"
-#include "Kernel/Progress/Progress.h"
 #include "Kernel/Volume/BetweenReads.h"
+#include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Dialogs/EventPacer.h"
 
 class QLabel;
 class QProgressBar;
@@ -19,7 +21,7 @@ class IFileSystem;
 class KFileTree;
 struct TreeNode;
 
-class CSavingFileDlg : public CColorfulDialog, public IProgress, private IBetweenReads {
+class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private IBetweenReads {
   Q_OBJECT
 
  public:
@@ -29,8 +31,6 @@ class CSavingFileDlg : public CColorfulDialog, public IProgress, private IBetwee
   static constexpr u32 kPumpIntervalMs = 300;
   // Numbered names tried after the name itself: "(1)" to "(99)".
   static constexpr int kMaxNameNumber = 99;
-  // The file bar's own range; 64-bit positions are scaled into it.
-  static constexpr int kFileBarRange = 1000;
 
   struct Failure {
     std::string path;  // where the file was to be written
@@ -50,22 +50,19 @@ class CSavingFileDlg : public CColorfulDialog, public IProgress, private IBetwee
   // full disk).
   int SaveNodeChildren(TreeNode* node, const std::string& parentPath);
 
-  // Lets every pending event through.
-  static void PumpMessages();
-
-  // IProgress: the engine's reports on the file being written.
-  void SetPhase(int) override {}
-  void SetMaxValue(u64 maximum) override;
+  // The engine's reports on the file being written; the bar sink scales the position
+  // into the file bar and reports cancel once the window is hidden.
   void SetValue(u64 value) override;
   void Start() override;
+  // The file is written: its position goes back to 0, and the bar follows with the
+  // next update (it is not filled).
   void Finish() override;
-  int IsCanceled() override;
 
   int GetSelectedCount() const { return m_nSelectedCount; }
   int GetSavedCount() const { return m_nSavedCount; }
   const std::vector<Failure>& GetFailures() const { return m_Failures; }
   bool StoppedOnFullDisk() const { return m_bDiskFull; }
-  u64 GetFileRange() const { return m_nFileRange; }
+  u64 GetFileRange() const { return GetMaximum(); }
   u64 GetFilePosition() const { return m_nFilePosition; }
   const QString& GetCurrentFileName() const { return m_strCurrentFile; }
   QProgressBar* GetOverallBar() const { return m_pOverallBar; }
@@ -84,7 +81,6 @@ class CSavingFileDlg : public CColorfulDialog, public IProgress, private IBetwee
  private:
   void RunSave();
   int BeforeDeviceRead() override;
-  void PumpWhenDue();
   void FieldsToControls();
   // The folder for a checked folder node at path: path or the first free numbered
   // name, made now; empty when none could be made.
@@ -99,13 +95,13 @@ class CSavingFileDlg : public CColorfulDialog, public IProgress, private IBetwee
   IFileSystem* m_pCurrentFileSystem = nullptr;
   int m_nSelectedCount = 0;
   int m_nSavedCount = 0;
-  u64 m_nFileRange = 0;
   u64 m_nFilePosition = 0;
   int m_nCancelConfirmed = 0;
   bool m_bDiskFull = false;
   int m_nResult = 0;
   QString m_strCurrentFile;
   std::vector<Failure> m_Failures;
+  EventPacer m_Pacer{kPumpIntervalMs};
 
   QLabel* m_pSelected;
   QLabel* m_pSaved;

@@ -1,6 +1,5 @@
 #include "ui/Scan/ScanningDeviceDlg.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,10 +7,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cinttypes>
 #include <memory>
-#include <new>
 
 #include "Kernel/Base/Trace.h"
 #include "Kernel/FileSystem/IFileSystem.h"
@@ -21,6 +18,7 @@
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Controls/CoolButton.h"
 #include "ui/Dialogs/MessageBox.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Dialogs/ProgressDlg.h"
 #include "ui/Scan/RemainingTime.h"
 #include "ui/Strings/ProgramStrings.h"
@@ -150,7 +148,7 @@ void CScanningDeviceDlg::FailToStart(int messageId) {
 }
 
 void CScanningDeviceDlg::RunPass() {
-  repaint();
+  PaintOnScreenBeforeJob(this);
   IVolumeIO* volume = GetRecoveryContext().GetSelectedVolume();
   if (!volume) {
     FailToStart(kIdsInternalError);
@@ -164,13 +162,7 @@ void CScanningDeviceDlg::RunPass() {
   m_Sink.Start();
 
   const u32 chunkSectors = kernel::ChunkSectorsFor(volume);
-  const u32 sectorBytes = geometry.bytesPerSector;
-  std::unique_ptr<u8[]> buffer;
-  if (sectorBytes != 0 && sectorBytes <= kMaxSectorBytes) {
-    // A read delivers 2048-byte sectors whatever size the geometry states (a volume
-    // states 512 for a drive that does not say 2048): the buffer holds a chunk of those.
-    buffer.reset(new (std::nothrow) u8[size_t{chunkSectors} * std::max<u32>(sectorBytes, kRawVolumeSectorBytes)]);
-  }
+  std::unique_ptr<u8[]> buffer = kernel::MakeChunkBuffer(geometry.bytesPerSector, chunkSectors);
   if (!buffer) {
     // Without a buffer there is nothing to scan: say so and end, rather than stand
     // open with a pass that never began.
@@ -197,37 +189,29 @@ void CScanningDeviceDlg::ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSect
   const std::vector<IFileSystem*>& readers = m_pReaders ? *m_pReaders : kNone;
   kernel::BeginSectorPass(volume, readers);
   m_bScanStarted = true;
-  m_Pacer.Start(platform::GetTickCount());
-  KBetweenReadsScope betweenReads(&m_Pacer);
-  m_bStopped = kernel::RunSectorPass(volume, readers, m_nTotal, chunkSectors, buffer, &m_Pacer).stopped;
+  m_Hooks.Start(platform::GetTickCount());
+  KBetweenReadsScope betweenReads(&m_Hooks);
+  m_bStopped = kernel::RunSectorPass(volume, readers, m_nTotal, chunkSectors, buffer, &m_Hooks).stopped;
 }
 
-void CScanningDeviceDlg::Pacer::Start(u32 now) {
+void CScanningDeviceDlg::PassHooks::Start(u32 now) {
   m_nStartTick = now;
-  m_nLastPump = now;
   m_nLastUpdate = now;
+  m_Pacer.Restart();
 }
 
-void CScanningDeviceDlg::Pacer::PumpWhenDue() {
-  const u32 now = platform::GetTickCount();
-  if (now - m_nLastPump > static_cast<u32>(m_pDialog->m_nPumpInterval) || m_pDialog->m_nPumpInterval == 0) {
-    m_nLastPump = now;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-}
-
-bool CScanningDeviceDlg::Pacer::IsStopRequested() {
+bool CScanningDeviceDlg::PassHooks::IsStopRequested() {
   if (!m_pDialog->m_Sink.IsCanceled()) return false;
   TracePrint("IsWindowVisible==%d,IsWindow=%d\n", m_pDialog->isVisible() ? 1 : 0, 1);
   return true;
 }
 
-void CScanningDeviceDlg::Pacer::ChunkScanned(const ScanStats& stats, u64 position, u32 /*count*/) {
+void CScanningDeviceDlg::PassHooks::ChunkScanned(const ScanStats& stats, u64 position, u32 /*count*/) {
   m_pDialog->m_nPosition = position;
   m_pDialog->ComputeDisplay(stats, position, m_nStartTick);
 }
 
-void CScanningDeviceDlg::Pacer::AfterChunk(u64 position) {
+void CScanningDeviceDlg::PassHooks::AfterChunk(u64 position) {
   const u32 now = platform::GetTickCount();
   if (now - m_nLastUpdate >= static_cast<u32>(m_pDialog->m_nUpdateInterval)) {
     m_nLastUpdate = now;
@@ -236,8 +220,8 @@ void CScanningDeviceDlg::Pacer::AfterChunk(u64 position) {
   }
 }
 
-int CScanningDeviceDlg::Pacer::BeforeDeviceRead() {
-  PumpWhenDue();
+int CScanningDeviceDlg::PassHooks::BeforeDeviceRead() {
+  m_Pacer.PumpWhenDue();
   return m_pDialog->m_Sink.IsCanceled();
 }
 

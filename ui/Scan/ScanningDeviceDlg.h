@@ -2,10 +2,10 @@
 // in chunks (16 sectors on an optical drive, else 512), hands each chunk to the
 // file-system objects it was given, and shows the position, the per-file-system counts
 // and the remaining time. The pass runs on the user-interface thread from the window's
-// own loop once the window is shown, letting events through every 400 ms so that
-// Cancel works; Cancel asks first, and a stop ends the pass before the next chunk. At
-// the end every object finishes its scan (Function_EndScan) in a progress window
-// ("Calculating partition layout...").
+// own loop once the window is on screen and painted, letting events through every
+// 400 ms so that Cancel works; Cancel asks first, and a stop ends the pass before the
+// next chunk. At the end every object finishes its scan (Function_EndScan) in a
+// progress window ("Calculating partition layout...").
 //
 // Used by the main window's Full Scan:
 //   std::vector<IFileSystem*> readers{disc};
@@ -26,6 +26,7 @@
 #include "Kernel/Volume/BetweenReads.h"
 #include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Dialogs/EventPacer.h"
 
 class CDialogButton;
 class IFileSystem;
@@ -39,8 +40,6 @@ class CScanningDeviceDlg : public CColorfulDialog {
 
  public:
   static constexpr int kTemplateId = 147;
-  // A sector larger than this is not a device this program reads.
-  static constexpr u32 kMaxSectorBytes = 65536;
   static constexpr int kPumpIntervalMs = 400;
   static constexpr int kUpdateIntervalMs = 1000;
 
@@ -65,7 +64,7 @@ class CScanningDeviceDlg : public CColorfulDialog {
   // How often events are let through and the controls updated (ms); tests and the
   // screenshots make every chunk visible with 0.
   void SetIntervals(int pumpMs, int updateMs) {
-    m_nPumpInterval = pumpMs;
+    m_Hooks.SetPumpInterval(pumpMs);
     m_nUpdateInterval = updateMs;
   }
 
@@ -77,22 +76,21 @@ class CScanningDeviceDlg : public CColorfulDialog {
  private:
   // The pass's hooks and the moment between two drive reads: events are let through
   // when the pump interval has passed, and a stop is heard before the next read.
-  class Pacer : public kernel::ISectorPassHooks, public IBetweenReads {
+  class PassHooks : public kernel::ISectorPassHooks, public IBetweenReads {
    public:
-    explicit Pacer(CScanningDeviceDlg* dialog) : m_pDialog(dialog) {}
+    explicit PassHooks(CScanningDeviceDlg* dialog) : m_pDialog(dialog) {}
+    void SetPumpInterval(int pumpMs) { m_Pacer.SetInterval(static_cast<u32>(pumpMs)); }
     void Start(u32 now);
-    void BeforeChunk() override { PumpWhenDue(); }
+    void BeforeChunk() override { m_Pacer.PumpWhenDue(); }
     bool IsStopRequested() override;
     void ChunkScanned(const ScanStats& stats, u64 position, u32 count) override;
     void AfterChunk(u64 position) override;
     int BeforeDeviceRead() override;
 
    private:
-    void PumpWhenDue();
-
     CScanningDeviceDlg* m_pDialog;
+    EventPacer m_Pacer{kPumpIntervalMs};
     u32 m_nStartTick = 0;
-    u32 m_nLastPump = 0;
     u32 m_nLastUpdate = 0;
   };
 
@@ -110,7 +108,7 @@ class CScanningDeviceDlg : public CColorfulDialog {
   void FailToStart(int messageId);
 
   BarProgressSink m_Sink{this};
-  Pacer m_Pacer{this};
+  PassHooks m_Hooks{this};
   std::vector<IFileSystem*>* m_pReaders;
   QProgressBar* m_pBar;
   QString m_strPercent;
@@ -134,7 +132,6 @@ class CScanningDeviceDlg : public CColorfulDialog {
 
   u64 m_nTotal = 0;
   u64 m_nPosition = 0;
-  int m_nPumpInterval = kPumpIntervalMs;
   int m_nUpdateInterval = kUpdateIntervalMs;
   bool m_bScanStarted = false;
   bool m_bStopped = false;

@@ -97,12 +97,39 @@ TEST(SectorPass, ReadsWholeSectorsWhateverSizeTheGeometryStates) {
   }
 }
 
-TEST(SectorPass, NothingStartsWithoutAGeometry) {
-  NumberedVolume volume(20);
-  volume.geometryResult = 1;
-  RecordingReader reader;
-  EXPECT_EQ(kernel::ScanWholeMedium(&volume, {&reader}).chunksScanned, 0u);
-  EXPECT_TRUE(reader.events.empty());
+// The chunk buffer holds a chunk of the 2048-byte sectors a read delivers, or of the
+// larger ones a geometry states; a stated size of 0 or past 64 KiB gets none.
+TEST(SectorPass, ChunkBufferHoldsAChunkOfWhatAReadDelivers) {
+  struct Case {
+    u32 bytesPerSector;
+    u32 chunkSectors;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {2048, 16, 16 * 2048}, {512, 16, 16 * 2048}, {1, 512, 512 * 2048}, {2352, 16, 16 * 2352},
+      {65536, 16, 16 * 65536}, {0, 16, 0}, {65537, 16, 0}, {0xFFFFFFFFu, 512, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kernel::ChunkBufferBytes(c.bytesPerSector, c.chunkSectors), c.bytes) << c.bytesPerSector;
+    EXPECT_EQ(kernel::MakeChunkBuffer(c.bytesPerSector, c.chunkSectors) != nullptr, c.bytes != 0) << c.bytesPerSector;
+  }
+}
+
+// Without a geometry, or with a sector size no chunk buffer is made for, no reader is
+// started.
+TEST(SectorPass, NothingStartsWithoutAGeometryOrAChunkBuffer) {
+  struct Case {
+    int geometryResult;
+    u32 bytesPerSector;
+  };
+  for (const Case c : {Case{1, 0}, Case{0, 65537}, Case{0, 0xFFFFFFFFu}}) {
+    NumberedVolume volume(20);
+    volume.geometryResult = c.geometryResult;
+    volume.geometryBytesPerSector = c.bytesPerSector;
+    RecordingReader reader;
+    EXPECT_EQ(kernel::ScanWholeMedium(&volume, {&reader}).chunksScanned, 0u) << c.bytesPerSector;
+    EXPECT_TRUE(reader.events.empty()) << c.bytesPerSector;
+  }
 }
 
 // The hooks come in their order around each chunk; a stop asked for ends the pass

@@ -25,6 +25,7 @@
 #include "ui/Strings/StringIds.h"
 
 namespace fs = std::filesystem;
+using uitest::FindNode;
 
 namespace {
 
@@ -35,14 +36,6 @@ size_t FilesIn(const std::string& folder) {
   size_t n = 0;
   for (const auto& entry : fs::directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
   return n;
-}
-
-TreeNode* FindNode(TreeNode* node, const std::string& name) {
-  for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
-    if (child->node && name == child->node->name) return child;
-    if (TreeNode* found = FindNode(child, name)) return found;
-  }
-  return nullptr;
 }
 
 // Closes the active modal window once it is up.

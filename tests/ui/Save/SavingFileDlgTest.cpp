@@ -30,6 +30,7 @@
 #include "ui/Strings/StringIds.h"
 
 namespace fs = std::filesystem;
+using uitest::FindNode;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -65,14 +66,6 @@ fs::path SourceOf(const std::string& saved) {
   for (; it != relative.end(); ++it) rest /= *it;
   const auto found = sources.find(QString::fromStdString(rest.string()).toUpper());
   return found == sources.end() ? fs::path() : found->second;
-}
-
-TreeNode* FindNode(TreeNode* node, const std::string& name) {
-  for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
-    if (child->node && name == child->node->name) return child;
-    if (TreeNode* found = FindNode(child, name)) return found;
-  }
-  return nullptr;
 }
 
 // Runs a save of what is checked into folder; answers come from the recorder.

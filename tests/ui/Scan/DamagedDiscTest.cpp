@@ -28,6 +28,8 @@
 #include "ui/Scan/ScanningDeviceDlg.h"
 
 namespace fs = std::filesystem;
+using uitest::FindNode;
+using uitest::FindSector;
 using Bytes = std::vector<u8>;
 
 namespace {
@@ -88,21 +90,6 @@ class EndWatcher : public testsupport::IdleReader {
     return 0;
   }
 };
-
-TreeNode* FindNode(TreeNode* node, const std::string& name) {
-  for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
-    if (child->node && name == child->node->name) return child;
-    if (TreeNode* found = FindNode(child, name)) return found;
-  }
-  return nullptr;
-}
-
-u64 FindSector(const Bytes& image, const Bytes& content) {
-  for (u64 offset = 0; offset + content.size() <= image.size(); offset += kSector) {
-    if (std::equal(content.begin(), content.begin() + 256, image.begin() + offset)) return offset / kSector;
-  }
-  return 0;
-}
 
 // The large file's damage in drive 0 while the object lives: sectors the mapfile beside
 // the image marks unreadable, the drive taking kFailedReadMs over each failed command;
@@ -186,9 +173,7 @@ class DamagedDiscTest : public QObject {
 
   void cleanupTestCase() {
     unsetenv("ORVANE_FAILED_READ_MS");
-    GetRecoveryContext().GetFileSystemFactory().DestroyAll();
-    GetRecoveryContext().ClearTrees();
-    EngineObjects::DeviceList().Clear();
+    uitest::ForgetScans(GetRecoveryContext());
     UiObjects::Destroy();
     m_pScratch.reset();
   }

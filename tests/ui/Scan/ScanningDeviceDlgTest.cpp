@@ -139,9 +139,7 @@ class ScanningDeviceDlgTest : public QObject {
   }
 
   void cleanupTestCase() {
-    GetRecoveryContext().GetFileSystemFactory().DestroyAll();
-    GetRecoveryContext().ClearTrees();
-    EngineObjects::DeviceList().Clear();
+    uitest::ForgetScans(GetRecoveryContext());
     UiObjects::Destroy();
     m_pScratch.reset();
   }

@@ -2,10 +2,14 @@
 
 #include "Kernel/FileSystem/SectorPass.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/FileTree/FileTree.h"
+#include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
@@ -88,6 +92,12 @@ IFileSystem* FullScan(CRecoveryContext& context) {
   return disc;
 }
 
+void ForgetScans(CRecoveryContext& context) {
+  context.GetFileSystemFactory().DestroyAll();
+  context.ClearTrees();
+  EngineObjects::DeviceList().Clear();
+}
+
 bool SelectFirstDrive(CRecoveryContext& context) {
   context.EnumerateDevices(nullptr);
   if (context.GetDeviceManager().GetDeviceCount() == 0) return false;
@@ -101,6 +111,23 @@ bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_p
   *drive = std::make_unique<EmulatedDrive>(0, GetSampleDisc().cue.string());
   if (!SelectFirstDrive(context)) return false;
   return (scan == SampleScan::kQuick ? QuickScan(context) : FullScan(context)) != nullptr;
+}
+
+TreeNode* FindNode(TreeNode* node, const std::string& name) {
+  for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
+    if (child->node && name == child->node->name) return child;
+    if (TreeNode* found = FindNode(child, name)) return found;
+  }
+  return nullptr;
+}
+
+u64 FindSector(const std::vector<u8>& image, const std::vector<u8>& content) {
+  constexpr u64 kSector = 2048;
+  const size_t compared = std::min<size_t>(content.size(), 256);
+  for (u64 offset = 0; offset + content.size() <= image.size(); offset += kSector) {
+    if (std::equal(content.begin(), content.begin() + compared, image.begin() + offset)) return offset / kSector;
+  }
+  return 0;
 }
 
 QModelIndex FindTreeRow(CFileTreeCtrl& tree, const QString& name) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/Base/Types.h"
 #include "Kernel/support/EmulatedDrive.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs/MessageBox.h"
@@ -18,6 +19,7 @@
 class CFileTreeCtrl;
 class CRecoveryContext;
 class IFileSystem;
+struct TreeNode;
 
 namespace uitest {
 
@@ -75,6 +77,10 @@ class WritableScratch {
 IFileSystem* QuickScan(CRecoveryContext& context);
 IFileSystem* FullScan(CRecoveryContext& context);
 
+// What scans left in the process-wide objects goes: the disc objects, the found and
+// filtered trees, the device list (a test program's end, before UiObjects::Destroy).
+void ForgetScans(CRecoveryContext& context);
+
 // Enumerates the devices and selects the first whose drive reads; false when none.
 bool SelectFirstDrive(CRecoveryContext& context);
 
@@ -84,6 +90,13 @@ bool SelectFirstDrive(CRecoveryContext& context);
 enum class SampleScan { kQuick, kFull };
 bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_ptr<WritableScratch>* scratch,
                        std::unique_ptr<EmulatedDrive>* drive);
+
+// The first node named name below node, depth first; null when there is none.
+TreeNode* FindNode(TreeNode* node, const std::string& name);
+
+// The first 2048-byte sector of a disc image at which content was recorded (its first
+// 256 bytes match there); 0 when it is nowhere.
+u64 FindSector(const std::vector<u8>& image, const std::vector<u8>& content);
 
 // The folder tree's row shown as name, scrolled into view; invalid when there is none.
 QModelIndex FindTreeRow(CFileTreeCtrl& tree, const QString& name);

@@ -1,0 +1,347 @@
+// A window that runs a job reading the drive is on screen, painted, before the job's
+// first read: one read of a damaged disc can take the drive seconds, and a window that
+// has not painted by then stays an empty frame for as long. The disc is an ISO made by
+// genisoimage in an emulated drive where the first sector each job reads is unreadable
+// (a ddrescue mapfile) and fails slowly (ORVANE_FAILED_READ_MS). Offscreen, the window
+// must have been exposed and have painted before that read; under an X server (Xvfb,
+// which the offscreen run starts when it is installed) the same cases run again, and
+// the screen, grabbed while the read runs, must show the window as it draws itself.
+#include <QLabel>
+#include <QProcess>
+#include <QWindow>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+
+#include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/FileTree/FileTree.h"
+#include "Kernel/FileTree/TreeNode.h"
+#include "Kernel/Volume/CdVolume.h"
+#include "support/UiTestSupport.h"
+#include "ui/App/UiObjects.h"
+#include "ui/Context/RecoveryContext.h"
+#include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Dialogs/ProgressDlg.h"
+#include "ui/Save/SavingFileDlg.h"
+#include "ui/Scan/ScanningDeviceDlg.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
+
+namespace fs = std::filesystem;
+using uitest::FindNode;
+using uitest::FindSector;
+using Bytes = std::vector<u8>;
+
+namespace {
+
+constexpr u32 kSector = 2048;
+// Longer than any window's pump interval, so that no pacing lets the window paint
+// during the first read's wait by chance.
+constexpr int kFailedReadMs = 1000;
+// Share of the grabbed window, and of the text of each caption, that must match the
+// window's own drawing: what the screen shows during the read is the window, not a frame.
+constexpr double kMinShownShare = 0.9;
+
+enum class Job { kSectorPass, kQuickScanListing, kSaving };
+
+// The selected drive's volume with a watch on the first read sent through it after
+// Arm(): onFirstRead runs before it is sent, onFirstReadDone once the drive answered.
+class FirstReadWatch final : public IVolumeIO {
+ public:
+  explicit FirstReadWatch(IVolumeIO* inner) : m_pInner(inner) {}
+  ~FirstReadWatch() override { delete m_pInner; }
+
+  void Arm(std::function<void()> onFirstRead, std::function<void()> onFirstReadDone) {
+    m_OnFirstRead = std::move(onFirstRead);
+    m_OnFirstReadDone = std::move(onFirstReadDone);
+    m_bArmed = true;
+  }
+  VolumeReadCounts Counts() const { return dynamic_cast<KCdVolume&>(*m_pInner).GetReadCounts(); }
+
+  int ReadSectors(u64 first, void* buffer, u32 count) noexcept override {
+    return Watched([&] { return m_pInner->ReadSectors(first, buffer, count); });
+  }
+  int ReadRawSectors(u64 first, void* buffer, u32 count) override {
+    return Watched([&] { return m_pInner->ReadRawSectors(first, buffer, count); });
+  }
+  int GetDeviceType(int* out) override { return m_pInner->GetDeviceType(out); }
+  int GetVolumeType(int* out) override { return m_pInner->GetVolumeType(out); }
+  int GetGeometry(VolumeGeometry* out) override { return m_pInner->GetGeometry(out); }
+  int GetDescription(std::string* out) override { return m_pInner->GetDescription(out); }
+  int Reserved6() override { return m_pInner->Reserved6(); }
+  int GetIndex() override { return m_pInner->GetIndex(); }
+  int GetName(std::string* out) override { return m_pInner->GetName(out); }
+  int Open(const DeviceRecord* record, int index) override { return m_pInner->Open(record, index); }
+  int GetTrackCount() override { return m_pInner->GetTrackCount(); }
+  int GetTrackInfo(int index, i64* start, i64* length, int* isAudio) override {
+    return m_pInner->GetTrackInfo(index, start, length, isAudio);
+  }
+  int GetTotalBytes(i64* out) override { return m_pInner->GetTotalBytes(out); }
+
+ private:
+  template <typename Read>
+  int Watched(Read read) {
+    if (!m_bArmed) return read();
+    m_bArmed = false;
+    m_OnFirstRead();
+    const int result = read();
+    m_OnFirstReadDone();
+    return result;
+  }
+
+  IVolumeIO* m_pInner;
+  bool m_bArmed = false;
+  std::function<void()> m_OnFirstRead;
+  std::function<void()> m_OnFirstReadDone;
+};
+
+// Notes whether the window handled a paint event.
+class PaintWatch : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+bool UnderX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The whole screen as an X client sees it, grabbed by ImageMagick in a process of its
+// own, so that it runs while this one waits in a read.
+class ScreenGrab {
+ public:
+  explicit ScreenGrab(fs::path file) : m_File(std::move(file)) {}
+  void Start() {
+    const QString target = QString::fromStdString("png:" + m_File.string());
+    m_Process.start(QStringLiteral("import"),
+                    {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), target});
+  }
+  bool Finish() {
+    if (m_Process.state() != QProcess::NotRunning) m_Process.waitForFinished(60000);
+    return m_Process.exitStatus() == QProcess::NormalExit && m_Process.exitCode() == 0;
+  }
+  QImage Image() const { return QImage(QString::fromStdString(m_File.string())).convertToFormat(QImage::Format_RGB32); }
+
+ private:
+  fs::path m_File;
+  QProcess m_Process;
+};
+
+// Share of the pixels of area (in window coordinates) that the screen shows as the
+// window draws them; of its text only (what is not the dialog's background) if asked.
+double ShownShare(const QImage& screen, const QImage& drawn, const QPoint& windowOnScreen, const QRect& area,
+                  bool textOnly) {
+  const QRgb background = CColorfulDialog::kBackground.rgb() & 0xFFFFFF;
+  qint64 counted = 0, same = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb pixel = drawn.pixel(x, y) & 0xFFFFFF;
+      if (textOnly && pixel == background) continue;
+      ++counted;
+      const QPoint onScreen = windowOnScreen + QPoint(x, y);
+      if (screen.valid(onScreen) && (screen.pixel(onScreen) & 0xFFFFFF) == pixel) ++same;
+    }
+  }
+  return counted == 0 ? 0.0 : static_cast<double>(same) / static_cast<double>(counted);
+}
+
+}  // namespace
+
+class PaintedBeforeFirstReadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (!testsupport::HaveTools({"genisoimage"})) {
+      if (testsupport::ToolsRequired()) QFAIL("a required tool is missing: genisoimage");
+      QSKIP("needs genisoimage");
+    }
+    m_pScratch = std::make_unique<uitest::WritableScratch>();
+    const fs::path source = m_Work.path() / "source";
+    fs::create_directories(source / "Letters");
+    testsupport::WriteWholeFile(source / "Letters" / "letter.txt", std::string("A letter\n"));
+    m_Photo = testsupport::PatternBytes(20 * kSector + 300, 7);
+    testsupport::WriteWholeFile(source / "photo.bin", m_Photo);
+    m_Iso = m_Work.path() / "disc.iso";
+    QCOMPARE(testsupport::RunCommand("genisoimage -quiet -R -J -V FIRSTREAD -o '" + m_Iso.string() + "' '" +
+                                     source.string() + "' >/dev/null 2>&1"),
+             0);
+    m_Image = testsupport::ReadWholeFile(m_Iso);
+    m_nPhotoStart = FindSector(m_Image, m_Photo);
+    QVERIFY(m_nPhotoStart > 0);
+    setenv("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs).c_str(), 1);
+  }
+
+  void cleanupTestCase() {
+    unsetenv("ORVANE_FAILED_READ_MS");
+    uitest::ForgetScans(GetRecoveryContext());
+    UiObjects::Destroy();
+    m_pScratch.reset();
+  }
+
+  void windowIsPaintedBeforeTheFirstRead_data() {
+    QTest::addColumn<int>("job");
+    QTest::addColumn<quint64>("badSector");
+    // The sector pass begins at sector 0, the listing at the UDF anchor (256),
+    // and saving at the file's first sector.
+    QTest::newRow("scanning window") << int(Job::kSectorPass) << quint64(0);
+    QTest::newRow("progress window") << int(Job::kQuickScanListing) << quint64(256);
+    QTest::newRow("saving window") << int(Job::kSaving) << quint64(m_nPhotoStart);
+  }
+
+  void windowIsPaintedBeforeTheFirstRead() {
+    QFETCH(int, job);
+    QFETCH(quint64, badSector);
+    const fs::path iso = m_Work.path() / ("bad-" + std::to_string(badSector) + ".iso");
+    if (!fs::exists(iso)) fs::copy_file(m_Iso, iso);
+    testsupport::WriteWholeFile(iso.string() + ".map", testsupport::DdrescueMapText(m_Image.size(), {{badSector, 1}}));
+    uitest::EmulatedDrive drive(0, iso.string());
+    CRecoveryContext& context = GetRecoveryContext();
+    QVERIFY(uitest::SelectFirstDrive(context));
+    DeviceRecord* record = context.GetDeviceManager().GetDeviceRecord(0);
+    auto* watch = new FirstReadWatch(record->volume);
+    record->volume = watch;
+    context.GetFileSystemFactory().DestroyAll();
+    context.ClearTrees();
+    uitest::MessageRecorder boxes;
+
+    // What the window had done when the first read was sent, and the screen then.
+    QWidget* window = nullptr;
+    PaintWatch paints;
+    bool painted = false, exposed = false, firstReadFailed = false;
+    QPoint windowOnScreen;
+    QImage drawn;
+    std::vector<QRect> captions;
+    ScreenGrab grab(m_Work.path() / "screen.png");
+    bool grabbed = false;
+    auto onFirstRead = [&] {
+      painted = paints.painted;
+      exposed = window->windowHandle() && window->windowHandle()->isExposed();
+      if (!UnderX()) return;
+      grab.Start();
+      windowOnScreen = window->mapToGlobal(QPoint(0, 0));
+      drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      // The captions: labels the window never changes (it names those it does).
+      for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->objectName().isEmpty() && !label->text().isEmpty()) {
+          captions.push_back(QRect(label->mapTo(window, QPoint(0, 0)), label->size()));
+        }
+      }
+    };
+    const VolumeReadCounts before = watch->Counts();
+    auto onFirstReadDone = [&] {
+      firstReadFailed = watch->Counts().failed > before.failed;
+      if (UnderX()) grabbed = grab.Finish();
+    };
+
+    switch (static_cast<Job>(job)) {
+      case Job::kSectorPass: {
+        IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
+        QVERIFY(disc);
+        std::vector<IFileSystem*> readers{disc};
+        CScanningDeviceDlg dialog(&readers, nullptr);
+        window = &dialog;
+        dialog.installEventFilter(&paints);
+        watch->Arm(onFirstRead, onFirstReadDone);
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(!dialog.WasStopped());
+        break;
+      }
+      case Job::kQuickScanListing: {
+        IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
+        QVERIFY(disc);
+        disc->SetVolume(watch);
+        CProgressDlg progress(nullptr);
+        window = &progress;
+        progress.installEventFilter(&paints);
+        watch->Arm(onFirstRead, onFirstReadDone);
+        progress.Run([](IProgress*, void* data) { static_cast<IFileSystem*>(data)->BuildFileList(-1); }, disc,
+                     UiString(kIdsRecoveringFiles), true);
+        // The ISO9660 and Joliet trees, beside the unreadable UDF anchor, still list.
+        disc->BuildTree(context.GetFoundTree());
+        QVERIFY(FindNode(context.GetFoundTree()->GetRoot(), "letter.txt"));
+        break;
+      }
+      case Job::kSaving: {
+        QVERIFY(uitest::QuickScan(context));
+        KFileTree* tree = context.GetShownTree();
+        TreeNode* photo = FindNode(tree->GetRoot(), "photo.bin");
+        QVERIFY(photo);
+        tree->SetCheck(tree->GetRoot(), kCheckUnchecked);
+        tree->SetCheck(photo, kCheckChecked);
+        const fs::path out = m_Work.path() / "saved";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        CSavingFileDlg saving;
+        saving.SetDestinationFolder(out.string());
+        window = &saving;
+        saving.installEventFilter(&paints);
+        watch->Arm(onFirstRead, onFirstReadDone);
+        QCOMPARE(saving.Run(), 1);
+        // The file as the damaged disc gives it: zeros where its first sector failed.
+        Bytes expected = m_Photo;
+        std::fill(expected.begin(), expected.begin() + kSector, 0);
+        fs::path written;
+        for (const auto& entry : fs::recursive_directory_iterator(out)) {
+          if (entry.is_regular_file()) written = entry.path();
+        }
+        QCOMPARE(written.filename().string(), std::string("photo.bin"));
+        QVERIFY(testsupport::ReadWholeFile(written) == expected);
+        break;
+      }
+    }
+
+    QVERIFY2(firstReadFailed, "the job's first read was not the slow failed one");
+    QVERIFY2(exposed, "the window was not exposed when the first read was sent");
+    QVERIFY2(painted, "the window had not painted when the first read was sent");
+    if (!UnderX()) return;
+    QVERIFY2(grabbed, "the screen could not be grabbed");
+    const QImage screen = grab.Image();
+    const double whole = ShownShare(screen, drawn, windowOnScreen, drawn.rect(), false);
+    qInfo("share of the window on screen during the read: %.3f", whole);
+    QVERIFY2(whole >= kMinShownShare, qPrintable(QString::number(whole)));
+    QVERIFY(!captions.empty());
+    for (const QRect& caption : captions) {
+      const double share = ShownShare(screen, drawn, windowOnScreen, caption, true);
+      QVERIFY2(share >= kMinShownShare, qPrintable(QString::number(share)));
+    }
+  }
+
+  // The cases above again, under an X server of their own, where a window is on
+  // screen only once the server has mapped and exposed it.
+  void underAnXServerTheWindowsAreOnScreenDuringTheRead() {
+    if (UnderX()) QSKIP("this is the run under the X server");
+    if (!testsupport::HaveTools({"Xvfb", "import"})) {
+      if (testsupport::ToolsRequired()) QFAIL("a required tool is missing: Xvfb or import");
+      QSKIP("needs Xvfb and ImageMagick's import");
+    }
+    const fs::path log = m_Work.path() / "under-x.log";
+    // Xvfb picks a free display and writes its number once it takes connections.
+    const std::string command =
+        "d='" + m_Work.path().string() + "'; Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp " +
+        "3>\"$d/display\" 2>\"$d/xvfb.log\" & x=$!; " +
+        "for i in $(seq 600); do [ -s \"$d/display\" ] && break; sleep 0.1; done; " +
+        "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb '" +
+        QCoreApplication::applicationFilePath().toStdString() + "' windowIsPaintedBeforeTheFirstRead >'" +
+        log.string() + "' 2>&1; r=$?; kill $x; wait $x; exit $r";
+    const int result = testsupport::RunCommand(command);
+    for (const fs::path& output : {log, m_Work.path() / "xvfb.log"}) {
+      const Bytes text = fs::exists(output) ? testsupport::ReadWholeFile(output) : Bytes{};
+      qInfo("%s:\n%s", output.filename().c_str(), std::string(text.begin(), text.end()).c_str());
+    }
+    QCOMPARE(result, 0);
+  }
+
+ private:
+  testsupport::ScratchDir m_Work;
+  std::unique_ptr<uitest::WritableScratch> m_pScratch;
+  fs::path m_Iso;
+  Bytes m_Image;
+  Bytes m_Photo;
+  u64 m_nPhotoStart = 0;
+};
+
+QTEST_MAIN(PaintedBeforeFirstReadTest)
+#include "PaintedBeforeFirstReadTest.moc"
