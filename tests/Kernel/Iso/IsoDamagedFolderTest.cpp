@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -19,19 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
-#include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Iso/IsoDate.h"
 #include "Kernel/Iso/IsoTestImages.h"
 #include "Kernel/Iso/IsoTrackReader.h"
-#include "Kernel/Volume/CdVolume.h"
-#include "Kernel/support/EmulatedDrive.h"
+#include "Kernel/support/NamedFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,30 +42,11 @@ constexpr u32 kSector = 2048;
 // Where the 160 files lie: in the folder "Many", or at the root of the disc.
 enum class Layout { kInFolder, kAtRoot };
 
-// Every file starts with its own name on a line, so that written-out bytes say which
-// source file they are.
-std::map<std::string, Bytes> WriteSource(const fs::path& root, Layout layout) {
-  std::map<std::string, Bytes> files;
-  for (int i = 0; i < kFolderFiles; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "Scanned page %03d.tif", i);
-    Bytes bytes(name, name + std::strlen(name));
-    bytes.push_back('\n');
-    const Bytes body = testsupport::PatternBytes(1000 + 37 * static_cast<size_t>(i), static_cast<u32>(i + 1));
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    files[name] = bytes;
-  }
-  const fs::path folder = layout == Layout::kInFolder ? root / "Many" : root;
-  fs::create_directories(folder);
-  for (const auto& [name, bytes] : files) testsupport::WriteWholeFile(folder / name, bytes);
+// The 160 files, named as a scanner names its pages, and a file beside their folder.
+testsupport::NamedFiles WriteSource(const fs::path& root, Layout layout) {
   if (layout == Layout::kInFolder) testsupport::WriteWholeFile(root / "README.TXT", std::string("beside the folder\n"));
-  return files;
-}
-
-// The source name a written-out file starts with.
-std::string NameInside(const Bytes& bytes) {
-  const auto end = std::find(bytes.begin(), bytes.end(), u8{'\n'});
-  return std::string(bytes.begin(), end);
+  return testsupport::WriteNamedFiles(layout == Layout::kInFolder ? root / "Many" : root, "Scanned page %03d.tif",
+                                      kFolderFiles);
 }
 
 u32 Le32(const Bytes& bytes, size_t at) {
@@ -126,7 +102,7 @@ std::set<std::string> NamesRecordedIn(const Bytes& image, u32 sector, bool first
   ForEachRecord(image, sector, kSector, [&](size_t at) {
     if (firstOfDirectory && record++ < 2) return;
     const size_t data = static_cast<size_t>(Le32(image, at + 2)) * kSector;
-    names.insert(NameInside(Bytes(image.begin() + static_cast<std::ptrdiff_t>(data),
+    names.insert(testsupport::NameInside(Bytes(image.begin() + static_cast<std::ptrdiff_t>(data),
                                   image.begin() + static_cast<std::ptrdiff_t>(data + 40))));
   });
   return names;
@@ -166,13 +142,7 @@ class IsoDamagedDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testsupport::HaveTools({"genisoimage"})) ORVANE_SKIP_WITHOUT_TOOLS("genisoimage missing");
-    Registry().DestroyAll();
   }
-  void TearDown() override {
-    tree.Clear();
-    Registry().DestroyAll();
-  }
-  static KFileSystemRegistry& Registry() { return EngineObjects::FileSystemRegistry(); }
 
   // A copy of the shared image, its hierarchies located: ISO9660, and Joliet when the
   // kind has it.
@@ -180,7 +150,6 @@ class IsoDamagedDirectory : public ::testing::Test {
     const fs::path& made = SharedImage(kind, layout);
     ASSERT_FALSE(made.empty());
     fs::copy_file(made, image);
-    fs::create_directories(out);
     source = WriteSource(scratch / "src", layout);
     bytes = ReadWholeFile(image);
     const bool inFolder = layout == Layout::kInFolder;
@@ -207,19 +176,15 @@ class IsoDamagedDirectory : public ::testing::Test {
       if (damage == Damage::kOwnEntryDateOutOfRange) bytes[static_cast<size_t>(h.extent) * kSector + 18 + 3] = 24;
     }
     testsupport::WriteWholeFile(image, bytes);
-    std::sort(bad.begin(), bad.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (!bad.empty()) testsupport::WriteWholeFile(image.string() + ".map", testsupport::DdrescueMapText(bytes.size(), bad));
-
-    drive.emplace(0, image.string());
-    DeviceRecord record = testsupport::OpticalDriveRecord(bytes.size() / kSector);
-    ASSERT_EQ(volume.Open(&record, 0), 1);
+    disc.emplace(image, bad);
+    ASSERT_TRUE(disc->IsOpen());
   }
 
   IFileSystem* QuickScan(const Hierarchy& h) {
     IFileSystem* reader = factory.CreateFileSystem(h.readerType);
     EXPECT_NE(reader, nullptr);
     if (!reader) return nullptr;
-    reader->SetVolume(&volume);
+    reader->SetVolume(&disc->volume);
     EXPECT_EQ(reader->BuildFileList(1), 0);
     return reader;
   }
@@ -229,7 +194,7 @@ class IsoDamagedDirectory : public ::testing::Test {
     IFileSystem* reader = factory.CreateFileSystem(kFileSystemJoliet);
     EXPECT_NE(reader, nullptr);
     if (!reader) return nullptr;
-    const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&volume, {reader}, nullptr, 16);
+    const kernel::SectorPassOutcome outcome = kernel::ScanWholeMedium(&disc->volume, {reader}, nullptr, 16);
     EXPECT_EQ(outcome.chunksSkipped, 0u);
     return reader;
   }
@@ -244,55 +209,34 @@ class IsoDamagedDirectory : public ::testing::Test {
   }
 
   // The files of the hierarchy's folder in the reader's tree, by source name, each
-  // written out and checked byte for byte. The folder is looked for below the tree's
-  // root and below each of its "$RootN"; without a folder name the files are the
+  // written out and checked byte for byte; without a folder name the files are the
   // root's.
   std::set<std::string> FilesOfFolder(IFileSystem* reader, const Hierarchy& h) {
     std::set<std::string> found;
     if (!reader) return found;
     tree.Clear();
     EXPECT_EQ(reader->BuildTree(&tree), 0);
-    std::vector<const TreeNode*> folders;
-    auto collect = [&](const TreeNode* parent) {
-      for (const TreeNode* c = KFileTree::FirstChild(parent); c; c = KFileTree::NextSibling(c)) {
-        if (c->node->IsDirectory() && h.folderName == c->node->name) folders.push_back(c);
-      }
-    };
-    if (h.folderName.empty()) folders.push_back(tree.GetRoot());
-    collect(tree.GetRoot());
-    for (const TreeNode* c = KFileTree::FirstChild(tree.GetRoot()); c; c = KFileTree::NextSibling(c)) {
-      if (std::string(c->node->name).rfind("$Root", 0) == 0) collect(c);
-    }
-    // A folder left empty is pruned from the tree.
-    EXPECT_LE(folders.size(), 1u) << h.folderName;
-    if (folders.empty()) return found;
-    for (const TreeNode* c = KFileTree::FirstChild(folders[0]); c; c = KFileTree::NextSibling(c)) {
-      FileNode* node = c->node;
-      if (node->IsDirectory()) continue;
-      std::string path = (out / std::to_string(written++)).string();
-      EXPECT_EQ(reader->RecoverFile(node, &path), 0) << node->name;
-      const Bytes recovered = ReadWholeFile(path);
-      const std::string name = NameInside(recovered);
-      EXPECT_TRUE(source.count(name) && recovered == source.at(name)) << node->name << " holds wrong bytes";
+    const auto files = h.folderName.empty() ? testsupport::RecoverNamedFiles(tree.GetRoot(), source, out)
+                                            : testsupport::RecoverNamedFolder(tree.GetRoot(), h.folderName, source, out);
+    for (const auto& [name, shown] : files) {
       // Joliet keeps the source's names; ISO9660 has its own short forms of them.
       if (h.readerType == kFileSystemJoliet) {
-        EXPECT_EQ(name, node->name);
+        EXPECT_EQ(shown, name);
       }
-      EXPECT_TRUE(found.insert(name).second) << name << " listed twice";
+      found.insert(name);
     }
     return found;
   }
 
+  testsupport::EmptiedRegistry registry;
   ScratchDir scratch;
   fs::path image = scratch / "disc.iso";
   fs::path out = scratch / "out";
-  int written = 0;
   Bytes bytes;
-  std::map<std::string, Bytes> source;
+  testsupport::NamedFiles source;
   std::vector<Hierarchy> hierarchies;
   std::map<int, std::set<std::string>> lost;  // by reader type
-  std::optional<testsupport::EmulatedDrive> drive;
-  KCdVolume volume;
+  std::optional<testsupport::DiscInDrive> disc;
   KFileSystemFactory factory;
   KFileTree tree;
 };
@@ -398,7 +342,7 @@ TEST_F(IsoDamagedDirectory, AFailedReadInsideADirectoryLosesOnlyThatSector) {
     for (const IsoEntry& e : scan.entries) {
       if (e.isDirectory || e.parentId != scan.folderId) continue;
       const Bytes data = isotest::ReadExtent(image, e.extent, e.dataLength);
-      const std::string name = NameInside(data);
+      const std::string name = testsupport::NameInside(data);
       EXPECT_TRUE(source.count(name) && data == source.at(name)) << e.name;
       found.insert(name);
     }
