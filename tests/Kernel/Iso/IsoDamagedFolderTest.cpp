@@ -287,7 +287,8 @@ TEST_P(IsoDamagedRoot, QuickScanListsTheReadableRestOfTheRoot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, IsoDamagedRoot, ::testing::Values("joliet", "rrip"));
+INSTANTIATE_TEST_SUITE_P(Images, IsoDamagedRoot, ::testing::Values("joliet", "rrip"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A child directory read from its parent's record, whose first sector holds other
 // data (as an old session's record may name an extent a later session wrote over), is
