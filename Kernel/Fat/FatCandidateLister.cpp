@@ -1,6 +1,8 @@
 #include "Kernel/Fat/FatCandidateLister.h"
 
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/FatDirEntry.h"
@@ -69,8 +71,11 @@ FatWalk FatCandidateLister::List(const std::vector<DirSectorRecord>& records, in
   m_pBuffer = buffer;
   m_pVisited = visited;
   m_nProgress = 0;
+  m_NamedFolders.clear();
   const FatWalk reached = ListReachedDirectories(records, first, last);
   if (reached != FatWalk::kDone) return reached;
+  const FatWalk named = ListNamedFolders();
+  if (named != FatWalk::kDone) return named;
   return AdoptUnreachedDirectories(records, first, last);
 }
 
@@ -101,11 +106,40 @@ bool FatCandidateLister::TakeRecord(const DirSectorRecord& record, bool* taken, 
 FatWalk FatCandidateLister::ListRecord(const DirSectorRecord& record, bool rootArea) {
   const i32 cluster = m_Layout.ClusterOf(record.sector);
   const u32 parentId = rootArea || cluster == m_Layout.RootCluster() ? 0 : static_cast<u32>(cluster);
-  if (!rootArea) return WalkDirectory(static_cast<u32>(cluster), record.sector, record.isDot != 0, parentId);
+  if (!rootArea) {
+    return WalkDirectory(static_cast<u32>(cluster), record.sector,
+                         record.isDot ? Opening::kDotPair : Opening::kAnything, parentId);
+  }
   // A sector of the root area that cannot be read holds nothing to list.
   if (m_View.volume->ReadSectors(record.sector, m_pBuffer, 1) != platform::kErrorSuccess) return FatWalk::kDone;
-  if (!m_pEntries->ReadEntries(m_pBuffer, m_View.EntriesPerSector(), parentId, nullptr, nullptr)) {
-    return FatWalk::kOutOfMemory;
+  return ReadEntries(1, parentId, nullptr) ? FatWalk::kDone : FatWalk::kOutOfMemory;
+}
+
+bool FatCandidateLister::ReadEntries(u32 sectors, u32 parentId, int* made) {
+  m_Made.clear();
+  if (!m_pEntries->ReadEntries(m_pBuffer, sectors * m_View.EntriesPerSector(), parentId, &m_Made, made)) return false;
+  try {
+    for (const FileNode* node : m_Made) {
+      if (node->IsDirectory() && node->id >= 2) m_NamedFolders.push_back(node->id);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// A folder whose first sector cannot be read is no "." sector of the sieve's; its
+// entry in the folder that holds it still names its first cluster, and the chain
+// from there holds the rest of it.
+FatWalk FatCandidateLister::ListNamedFolders() {
+  for (size_t next = 0; next < m_NamedFolders.size(); ++next) {
+    const u32 cluster = m_NamedFolders[next];
+    if (m_pVisited->GetBit(cluster)) continue;
+    const u32 parentId = static_cast<i32>(cluster) == m_Layout.RootCluster() ? 0 : cluster;
+    const FatWalk walked = WalkDirectory(cluster, m_Geometry.ClusterStart(cluster), Opening::kDotPairOrZeros, parentId);
+    if (walked != FatWalk::kDone) return walked;
+    const FatWalk step = Step();
+    if (step != FatWalk::kDone) return step;
   }
   return FatWalk::kDone;
 }
@@ -155,22 +189,28 @@ FatWalk FatCandidateLister::AdoptUnreachedDirectories(const std::vector<DirSecto
   return FatWalk::kDone;
 }
 
-FatWalk FatCandidateLister::WalkDirectory(u32 cluster, u64 sector, bool isDot, u32 parentId) {
+FatWalk FatCandidateLister::WalkDirectory(u32 cluster, u64 sector, Opening opening, u32 parentId) {
   const u32 clusterSectors = m_Geometry.ClusterSectors();
-  const u32 entriesPerCluster = clusterSectors * m_View.EntriesPerSector();
   const u64 onMedium = m_Geometry.ClustersOnMedium(m_View.volumeSectors);
   int made = 0;
+  bool firstSectorLost = false;
   for (int k = 0; k < kMaxDirectoryClusters; ++k) {
     if (cluster >= onMedium) break;
     if (!m_pVisited->GetBit(cluster)) {
       m_pVisited->SetBit(cluster, 1);
-      if (m_View.volume->ReadSectors(sector, m_pBuffer, clusterSectors) != platform::kErrorSuccess) break;
-      if (isDot && k == 0 && !HasDotEntries(m_pBuffer)) break;
-      if (!m_pEntries->ReadEntries(m_pBuffer, entriesPerCluster, parentId, nullptr, &made)) {
-        return FatWalk::kOutOfMemory;
+      // A cluster that cannot be read is passed over as the drive's zeros would be.
+      if (m_View.volume->ReadSectors(sector, m_pBuffer, clusterSectors) != platform::kErrorSuccess)
+        std::memset(m_pBuffer, 0, u64{clusterSectors} * m_View.bytesPerSector);
+      if (k == 0 && opening == Opening::kDotPair && !HasDotEntries(m_pBuffer)) break;
+      if (k == 0 && opening == Opening::kDotPairOrZeros) {
+        if (!OpensDirectoryOrIsLost(m_pBuffer, m_View.bytesPerSector)) break;
+        firstSectorLost = !HasDotEntries(m_pBuffer);
       }
+      if (!ReadEntries(clusterSectors, parentId, &made)) return FatWalk::kOutOfMemory;
     }
-    if (made == 0) break;
+    // A walk that lists nothing ends, unless its first sector was lost: the entries
+    // may lie further on.
+    if (made == 0 && !firstSectorLost) break;
     const u32 next = m_Table.GetEntry(cluster);
     if (IsChainEnd(m_Table, next)) break;
     cluster = next;

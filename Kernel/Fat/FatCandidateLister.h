@@ -1,8 +1,10 @@
 // The Full Scan listing of one candidate, rebuilt from the directory sectors the
-// sieve noted: "." chains and the root area first, then every directory sector on a
-// cluster boundary that no chain reached, as a "$Root" folder of its own under
-// "Lost Files". Every directory walk is capped at 1000 clusters, every cluster is
-// read at most once, and clusters beyond the medium are never read.
+// sieve noted: "." chains and the root area first; then the folders their entries
+// name that no "." sector opens (the first sector unreadable), from their first
+// clusters; then every directory sector on a cluster boundary that no chain reached,
+// as a "$Root" folder of its own under "Lost Files". Every directory walk is capped
+// at 1000 clusters, every cluster is read at most once, and clusters beyond the
+// medium are never read.
 #pragma once
 
 #include <vector>
@@ -13,6 +15,7 @@
 #include "Kernel/Fat/FatVolumeView.h"
 
 class KBitArray;
+struct FileNode;
 class KFatTable;
 class KFileNodeTable;
 class KProgressClient;
@@ -54,15 +57,28 @@ class FatCandidateLister {
                              KBitArray* visited);
 
  private:
+  // What a directory's first sector must hold for its walk to go on.
+  enum class Opening {
+    kAnything,          // a cluster of the root directory
+    kDotPair,           // a "." sector the sieve noted
+    kDotPairOrZeros,    // a folder an entry names: the "." pair, or a lost sector
+  };
+
   FatWalk ListReachedDirectories(const std::vector<DirSectorRecord>& records, int first, int last);
+  // Walks the folders the listed entries name whose first clusters no walk reached,
+  // and the folders those name in turn.
+  FatWalk ListNamedFolders();
   FatWalk AdoptUnreachedDirectories(const std::vector<DirSectorRecord>& records, int first, int last);
   // Whether the record starts a listing, and whether it is a sector of the root area
   // read alone. false without memory for a "$Root" folder it needs.
   bool TakeRecord(const DirSectorRecord& record, bool* taken, bool* rootArea);
   FatWalk ListRecord(const DirSectorRecord& record, bool rootArea);
-  // Follows a directory's chain from cluster at sector; a "." directory must open
-  // with its "." pair.
-  FatWalk WalkDirectory(u32 cluster, u64 sector, bool isDot, u32 parentId);
+  // Follows a directory's chain from cluster at sector, its first sector checked as
+  // opening asks; a cluster that cannot be read is passed over.
+  FatWalk WalkDirectory(u32 cluster, u64 sector, Opening opening, u32 parentId);
+  // Reads the entries of a buffer of sectors into nodes and keeps the first
+  // clusters of the folders among them.
+  bool ReadEntries(u32 sectors, u32 parentId, int* made);
   [[nodiscard]] bool MakeRootFolder(u32 cluster);
   FatWalk Step();
 
@@ -77,6 +93,9 @@ class FatCandidateLister {
   u8* m_pBuffer = nullptr;
   KBitArray* m_pVisited = nullptr;
   u64 m_nProgress = 0;
+  std::vector<FileNode*> m_Made;
+  // First clusters of the folders the listed entries name, in the order met.
+  std::vector<u32> m_NamedFolders;
 };
 
 }  // namespace fat

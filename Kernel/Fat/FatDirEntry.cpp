@@ -1,5 +1,6 @@
 #include "Kernel/Fat/FatDirEntry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fat {
@@ -105,6 +106,10 @@ std::string ShortEntryName(const FatDirEntry& entry) {
 
 bool HasDotEntries(const u8* e) {
   return e[0] == '.' && e[1] == ' ' && e[32] == '.' && e[33] == '.' && e[34] == ' ';
+}
+
+bool OpensDirectoryOrIsLost(const u8* firstSector, u32 sectorBytes) {
+  return HasDotEntries(firstSector) || std::all_of(firstSector, firstSector + sectorBytes, [](u8 b) { return b == 0; });
 }
 
 }  // namespace fat

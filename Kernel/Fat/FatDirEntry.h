@@ -66,4 +66,9 @@ std::string ShortEntryName(const FatDirEntry& entry);
 // True for the "." and ".." pair that opens every directory but the root.
 bool HasDotEntries(const u8* firstTwoEntries);
 
+// True for a directory's first sector that may still be taken: one that opens with
+// the "." pair, or one of zeros, as a sector the drive cannot read comes back (the
+// readable rest of the directory is then listed without it).
+bool OpensDirectoryOrIsLost(const u8* firstSector, u32 sectorBytes);
+
 }  // namespace fat

@@ -1,6 +1,7 @@
 #include "Kernel/Fat/FatTrackLister.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/Win32Error.h"
@@ -72,8 +73,12 @@ bool FatTrackLister::ListDirectory(const PendingDirectory& directory, std::vecto
     if (cluster >= m_nClustersOnMedium || m_Visited.GetBit(cluster)) break;
     m_Visited.SetBit(cluster, 1);
     if (!directory.deleted) ++m_nProgress;
-    if (m_View.volume->ReadSectors(sector, m_Buffer.get(), directory.sectors) != platform::kErrorSuccess) break;
-    if (directory.id != kRootNodeId && k == 0 && !HasDotEntries(m_Buffer.get())) break;
+    // A cluster that cannot be read is passed over as the drive's zeros would be: the
+    // chain goes on past it.
+    if (m_View.volume->ReadSectors(sector, m_Buffer.get(), directory.sectors) != platform::kErrorSuccess)
+      std::memset(m_Buffer.get(), 0, u64{directory.sectors} * m_View.bytesPerSector);
+    if (directory.id != kRootNodeId && k == 0 && !OpensDirectoryOrIsLost(m_Buffer.get(), m_View.bytesPerSector))
+      break;
     m_Made.clear();
     const u32 entries = directory.sectors * m_View.EntriesPerSector();
     if (!m_pEntries->ReadEntries(m_Buffer.get(), entries, directory.id, &m_Made, nullptr)) return false;

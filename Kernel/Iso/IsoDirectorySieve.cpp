@@ -2,11 +2,15 @@
 
 #include "Kernel/Iso/IsoRecords.h"
 
-bool IsoIsDirectoryStart(std::span<const u8> sector, u64 sectorNumber, u32 maxYearsSince1900, u32* dataLength) {
+bool IsoOpensOwnDirectory(std::span<const u8> sector, u64 sectorNumber, IsoDirectoryRecord* first) {
   if (sectorNumber > 0xFFFFFFFFull) return false;
+  if (IsoDirectoryRecord::Parse(sector, 0, first) != IsoDirectoryRecord::kRecord) return false;
+  return first->extent == sectorNumber;
+}
+
+bool IsoIsDirectoryStart(std::span<const u8> sector, u64 sectorNumber, u32 maxYearsSince1900, u32* dataLength) {
   IsoDirectoryRecord record;
-  if (IsoDirectoryRecord::Parse(sector, 0, &record) != IsoDirectoryRecord::kRecord) return false;
-  if (record.extent != sectorNumber) return false;
+  if (!IsoOpensOwnDirectory(sector, sectorNumber, &record)) return false;
   if (!record.date.IsPlausible(maxYearsSince1900)) return false;
   if (dataLength) *dataLength = record.dataLength;
   return true;

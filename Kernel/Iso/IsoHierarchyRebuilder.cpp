@@ -9,6 +9,14 @@
 #include "Kernel/Iso/IsoRecords.h"
 #include "Kernel/Volume/VolumeIO.h"
 
+namespace {
+
+bool IsAllZeros(std::span<const u8> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](u8 b) { return b == 0; });
+}
+
+}  // namespace
+
 KIsoHierarchyRebuilder::KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink)
     : m_pVolume(volume), m_nMediumSectors(mediumSectors), m_pSink(sink) {}
 
@@ -19,11 +27,13 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits) {
   m_RootCandidates.clear();
   m_NamedDirectories.clear();
   m_DirectoryStarts.clear();
+  m_NamedChildren.clear();
   for (const IsoDirectoryHit& hit : hits) m_DirectoryStarts.insert(hit.sector);
   for (const IsoDirectoryHit& hit : hits) {
     if (!seen.insert(hit.sector).second) continue;
-    RebuildDirectory(hit, sector);
+    RebuildDirectory(hit, Found::kBySieve, sector);
   }
+  RebuildNamedChildren(sector);
 
   // Some writers point every Joliet parent entry back at its own directory; such a
   // directory is named by an entry of its real parent, so it is no root.
@@ -36,17 +46,40 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits) {
   }
 }
 
-void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, u8* buffer) {
+void KIsoHierarchyRebuilder::RebuildNamedChildren(u8* buffer) {
+  m_nChildSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : iso::kUnknownMediumSectorBudget;
+  std::unordered_set<u32> listed;
+  // The queue grows while it is walked: a child read so may name children of its own.
+  for (size_t next = 0; next < m_NamedChildren.size() && m_nChildSectorBudget > 0; ++next) {
+    const IsoDirectoryHit child = m_NamedChildren[next];
+    if (m_DirectoryStarts.count(child.sector) || !listed.insert(child.sector).second) continue;
+    RebuildDirectory(child, Found::kByParentRecord, buffer);
+  }
+}
+
+void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* buffer) {
   const u64 size = std::min<u64>(hit.size, iso::kMaxDirectoryBytes);
   const u64 sectors = (size + iso::kSectorSize - 1) / iso::kSectorSize;
   const std::span<const u8> sector(buffer, iso::kSectorSize);
+  const bool byParentRecord = found == Found::kByParentRecord;
 
   for (u64 s = 0; s < sectors; ++s) {
     const u64 number = static_cast<u64>(hit.sector) + s;
     if (m_nMediumSectors != 0 && number >= m_nMediumSectors) break;
     // A directory whose length runs into the first sector of another has a wrong length.
     if (s > 0 && m_DirectoryStarts.count(static_cast<u32>(number))) break;
-    if (m_pVolume->ReadSectors(number, buffer, 1) != 0) break;
+    if (byParentRecord) {
+      if (s > 0 && m_NamedDirectories.count(static_cast<u32>(number))) break;
+      if (m_nChildSectorBudget == 0) break;
+      --m_nChildSectorBudget;
+    }
+    // An unreadable sector loses only the entries recorded in it.
+    if (m_pVolume->ReadSectors(number, buffer, 1) != 0) continue;
+    // A record of an old session may name an extent that now holds other data: a
+    // child's first sector must open with its own entry (whatever its date says),
+    // unless it reads as zeros, as a drive's unreadable sector does.
+    IsoDirectoryRecord own;
+    if (byParentRecord && s == 0 && !IsAllZeros(sector) && !IsoOpensOwnDirectory(sector, number, &own)) return;
 
     // The directory's own entry and its parent entry open the first sector; a parent
     // entry that points back at the directory marks the root of a hierarchy.
@@ -94,7 +127,11 @@ void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, u8* bu
       if (ownEntry || parentEntry) continue;
       dot = -1;
       if (!IsoEntryFitsMedium(entry, m_nMediumSectors)) continue;
-      if (entry.isDirectory && entry.id != hit.sector) m_NamedDirectories.insert(entry.id);
+      if (entry.isDirectory && entry.id != hit.sector) {
+        m_NamedDirectories.insert(entry.id);
+        if (!m_DirectoryStarts.count(entry.id) && m_NamedChildren.size() < iso::kMaxDirectoryHits)
+          m_NamedChildren.push_back({entry.extent, entry.dataLength});
+      }
       m_pSink->AddEntry(entry);
     }
   }

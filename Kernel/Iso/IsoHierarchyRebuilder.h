@@ -22,10 +22,16 @@ class KIsoHierarchyRebuilder {
   // A directory whose parent entry points back at itself is the root of a hierarchy,
   // unless another directory names it as a child; the roots are made last, as
   // "$Root1", "$Root2", ... in the order their directories were found.
+  // A child directory that no hit describes (its first sector unreadable, or its own
+  // entry damaged) is read from the extent and length its parent's record gives, and
+  // so are the children it names in turn; an unreadable sector loses only the entries
+  // recorded in it.
   void Rebuild(const std::vector<IsoDirectoryHit>& hits);
 
  private:
-  void RebuildDirectory(const IsoDirectoryHit& hit, u8* sector);
+  enum class Found { kBySieve, kByParentRecord };
+  void RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* sector);
+  void RebuildNamedChildren(u8* sector);
 
   IVolumeIO* m_pVolume;
   u64 m_nMediumSectors;
@@ -34,4 +40,8 @@ class KIsoHierarchyRebuilder {
   std::vector<IsoEntry> m_RootCandidates;
   std::unordered_set<u32> m_NamedDirectories;
   std::unordered_set<u32> m_DirectoryStarts;
+  // Child directories named by a record, by extent and length, in the order met.
+  std::vector<IsoDirectoryHit> m_NamedChildren;
+  // Sectors the children read from their parents' records may still take.
+  u64 m_nChildSectorBudget = 0;
 };

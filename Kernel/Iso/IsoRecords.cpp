@@ -17,6 +17,15 @@ int IsoVolumeDescriptor::Parse(std::span<const u8> sector, IsoVolumeDescriptor* 
   out->volumeSpaceSize = iso::ReadBoth32(p + iso::kVdVolumeSpaceSize, &out->bothEndianMismatch);
   out->pathTableSize = iso::ReadBoth32(p + iso::kVdPathTableSize, &out->bothEndianMismatch);
   out->pathTableLocation = iso::ReadLe32(p + iso::kVdPathTableLocationLe);
+  // The record is 34 bytes long; a length byte beyond that would run into other fields.
+  IsoDirectoryRecord root;
+  if (p[iso::kVdRootDirectoryRecord] == iso::kDrMinLength &&
+      IsoDirectoryRecord::Parse(sector.first(iso::kSectorSize), iso::kVdRootDirectoryRecord, &root) ==
+          IsoDirectoryRecord::kRecord) {
+    out->hasRootRecord = true;
+    out->rootExtent = root.extent;
+    out->rootDataLength = root.dataLength;
+  }
   return 1;
 }
 

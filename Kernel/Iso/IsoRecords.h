@@ -16,6 +16,10 @@ struct IsoVolumeDescriptor {
   u32 volumeSpaceSize = 0;
   u32 pathTableSize = 0;
   u32 pathTableLocation = 0;        // of the little-endian path table
+  // The root directory's record (bytes 156-189): whether it parses, its extent and length.
+  bool hasRootRecord = false;
+  u32 rootExtent = 0;
+  u32 rootDataLength = 0;
   bool bothEndianMismatch = false;  // a both-endian field disagreed with itself
 
   // 1 when sector (at least 2048 bytes) carries "CD001" at bytes 1-5; the spans point

@@ -13,10 +13,13 @@
 
 namespace {
 
-// Directory sectors one listing reads when the medium's size is unknown.
-constexpr u64 kDefaultSectorBudget = 1u << 21;
-
 u64 SectorsFor(u64 bytes) { return (bytes + iso::kSectorSize - 1) / iso::kSectorSize; }
+
+// A directory of a given length takes at least its first sector, however long it
+// says it is; a length beyond the cap is damage.
+u64 DirectorySectorsFor(u32 dataLength) {
+  return std::max<u64>(1, SectorsFor(std::min<u64>(dataLength, iso::kMaxDirectoryBytes)));
+}
 
 }  // namespace
 
@@ -70,6 +73,9 @@ int KIsoTrackReader::ReadDescriptors(int track) {
   m_strLabel = IsoLabelFromVolumeId(chosen.volumeId, m_bJoliet);
   m_nPathTableSize = chosen.pathTableSize;
   m_nPathTableLocation = chosen.pathTableLocation;
+  m_bHaveRootRecord = chosen.hasRootRecord;
+  m_nRootExtent = chosen.rootExtent;
+  m_nRootDataLength = chosen.rootDataLength;
   return platform::kErrorSuccess;
 }
 
@@ -89,7 +95,9 @@ int KIsoTrackReader::ListDirectories() {
     return platform::kErrorFunctionFailed;
 
   m_ListedExtents.clear();
-  m_nSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : kDefaultSectorBudget;
+  m_nSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : iso::kUnknownMediumSectorBudget;
+  m_ParentGivenLengths.clear();
+  if (m_bHaveRootRecord) m_ParentGivenLengths.emplace(m_nRootExtent, m_nRootDataLength);
 
   const std::span<const u8> bytes(table.GetData(), size);
   // Every directory the table names, so that no directory's length runs into another.
@@ -129,8 +137,14 @@ void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
   // Two path-table records naming one extent would list its files twice.
   if (!m_ListedExtents.insert(extent).second) return;
 
+  // The directory's length is its own entry's, the first record of its first sector.
+  // When that sector cannot be read (or reads as zeros) or opens with some other
+  // record, the length its parent's record gave stands in, so the readable rest of
+  // the directory is still listed.
+  const auto given = m_ParentGivenLengths.find(extent);
+  const bool haveGivenLength = given != m_ParentGivenLengths.end();
   std::array<u8, iso::kSectorSize> sector;
-  u64 sectors = 1;
+  u64 sectors = haveGivenLength ? DirectorySectorsFor(given->second) : 1;
   for (u64 s = extent; s < static_cast<u64>(extent) + sectors; ++s) {
     if (m_nMediumSectors != 0 && s >= m_nMediumSectors) break;
     if (s > extent && m_DirectoryExtents.count(static_cast<u32>(s))) break;
@@ -147,11 +161,11 @@ void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
       const bool first = s == extent && offset == 0;
       offset += record.length;
       if (parsed == IsoDirectoryRecord::kBadRecord) continue;
-      if (first) {
-        const u64 size = std::min<u64>(record.dataLength, iso::kMaxDirectoryBytes);
-        sectors = std::max<u64>(1, SectorsFor(size));
+      if (first && (record.extent == extent || !haveGivenLength)) sectors = DirectorySectorsFor(record.dataLength);
+      if (record.IsDirectory()) {
+        RememberChildLength(record);
+        continue;
       }
-      if (record.IsDirectory()) continue;
 
       IsoEntry entry;
       entry.name = IsoDirectoryRecordName(record.identifier, m_bJoliet);
@@ -166,4 +180,10 @@ void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
       if (m_pSink->AddEntry(entry)) ++*m_pFileCounter;
     }
   }
+}
+
+void KIsoTrackReader::RememberChildLength(const IsoDirectoryRecord& record) {
+  // Only directories the path table names are listed, and it lists parents first.
+  if (!m_DirectoryExtents.count(record.extent) || m_ListedExtents.count(record.extent)) return;
+  m_ParentGivenLengths.emplace(record.extent, record.dataLength);
 }

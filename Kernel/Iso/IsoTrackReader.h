@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class IVolumeIO;
 class KProgressClient;
+struct IsoDirectoryRecord;
 
 class KIsoTrackReader {
  public:
@@ -30,6 +32,9 @@ class KIsoTrackReader {
 
  private:
   void ReadDirectory(u32 extent, u32 directoryId);
+  // Keeps the length a directory's record gives a child directory that the path
+  // table names and that is still to be listed.
+  void RememberChildLength(const IsoDirectoryRecord& record);
   void Step();
 
   IVolumeIO* m_pVolume;
@@ -42,8 +47,14 @@ class KIsoTrackReader {
   std::string m_strLabel;
   u32 m_nPathTableSize = 0;
   u32 m_nPathTableLocation = 0;
+  bool m_bHaveRootRecord = false;
+  u32 m_nRootExtent = 0;
+  u32 m_nRootDataLength = 0;
   // Directory extents already read, and the directory sectors this walk may still read.
   std::unordered_set<u32> m_ListedExtents;
   std::unordered_set<u32> m_DirectoryExtents;
+  // Directory lengths by extent as the parents' records (the root's: the volume
+  // descriptor's) give them, for directories whose own entry cannot be read.
+  std::unordered_map<u32, u32> m_ParentGivenLengths;
   u64 m_nSectorBudget = 0;
 };

@@ -32,14 +32,21 @@ struct UdfFid {
 // use and identifier must lie within bytes. 1 or 0.
 int ParseFid(std::span<const u8> bytes, UdfFid* out);
 
-// Hands visit each descriptor of the length bytes of a directory at data, in order,
-// up to the first that does not parse; deleted entries and the parent entry are
-// passed over.
+// Hands visit each descriptor of the length bytes of a directory at data, in order;
+// deleted entries and the parent entry are passed over. Bytes that hold no sound
+// descriptor (an unreadable sector reads as zeros) are passed over too: the next
+// descriptor is looked for at the 4-byte steps descriptors are aligned on, so the
+// readable rest of the directory is still listed.
 template <typename Visit>
 void ForEachFid(const u8* data, u64 length, Visit visit) {
+  constexpr u64 kFidAlignment = 4;
   u64 offset = 0;
   UdfFid fid;
-  while (offset < length && ParseFid(std::span<const u8>(data + offset, length - offset), &fid)) {
+  while (offset < length) {
+    if (!ParseFid(std::span<const u8>(data + offset, length - offset), &fid)) {
+      offset += kFidAlignment;
+      continue;
+    }
     offset += fid.length;
     if (fid.IsDeleted() || fid.IsParent()) continue;
     visit(fid);

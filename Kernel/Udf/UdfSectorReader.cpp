@@ -1,6 +1,7 @@
 #include "Kernel/Udf/UdfSectorReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_set>
 
@@ -60,7 +61,9 @@ std::unique_ptr<u8[]> UdfSectorReader::ReadExtents(const KExtentList& extents, u
   u64 offset = 0;
   for (const SectorExtent& extent : extents) {
     if (extent.count == 0) continue;
-    m_pVolume->ReadSectors(extent.start, buffer.get() + offset, extent.count);
+    // What cannot be read holds no descriptor, as a drive's unreadable sector does.
+    if (m_pVolume->ReadSectors(extent.start, buffer.get() + offset, extent.count) != platform::kErrorSuccess)
+      std::memset(buffer.get() + offset, 0, u64{extent.count} * kBlockBytes);
     offset += u64{extent.count} * kBlockBytes;
   }
   *bytes = total * kBlockBytes;

@@ -48,6 +48,17 @@ std::map<std::string, FileMap> FullScanRoots(const std::vector<IsoEntry>& entrie
   return roots;
 }
 
+// How many roots hold the source exactly (the Joliet hierarchy); every root must hold
+// its contents, whatever the names (the ISO9660 hierarchy's are short forms).
+int RootsHoldingExactly(const std::map<std::string, FileMap>& roots, const FileMap& source) {
+  int exact = 0;
+  for (const auto& [name, files] : roots) {
+    if (files == source) ++exact;
+    EXPECT_TRUE(SortedContents(files) == SortedContents(source)) << name;
+  }
+  return exact;
+}
+
 class IsoImageWalk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,12 +123,7 @@ TEST_F(IsoImageWalk, FullScanRebuildsBothHierarchiesUnderRootsOfTheirOwn) {
   const auto roots = FullScanRoots(entries, image);
   ASSERT_EQ(roots.size(), 2u);
   // One root holds the Joliet names exactly, the other the ISO9660 forms of them.
-  int exact = 0;
-  for (const auto& [name, files] : roots) {
-    if (files == source) ++exact;
-    EXPECT_TRUE(SortedContents(files) == SortedContents(source)) << name;
-  }
-  EXPECT_EQ(exact, 1);
+  EXPECT_EQ(RootsHoldingExactly(roots, source), 1);
 
   // Written in 2024: a sieve that stops at 1900 + 120 finds no directory at all.
   std::vector<IsoDirectoryHit> oldHits;
@@ -233,10 +239,33 @@ TEST_F(IsoImageWalk, ADestroyedDirectorySectorLosesOnlyItsOwnEntries) {
   EXPECT_EQ(ReadExtent(image, leaf.extent, leaf.dataLength), source.at("DEEP/A/B/C/D/E/LEAF.TXT"));
 }
 
+TEST_F(IsoImageWalk, FullScanReadsFoldersTheSieveMissedFromTheirParentsRecords) {
+  const FileMap source = Make("joliet", TreeNames::kLong);
+  // Hour 24 in the own entry of DEEP's folders A to E, in both hierarchies: the sieve
+  // finds none of them, but DEEP names A, A names B, and so on down to LEAF.TXT.
+  const std::set<std::string> chain = {"A", "B", "C", "D", "E"};
+  int damaged = 0;
+  for (const auto& e : FullScanEntries(volume, IsoNewestPlausibleYear())) {
+    if (!e.isDirectory || !chain.count(e.name)) continue;
+    volume.WriteBytes(e.extent, 18 + 3, {24});
+    ++damaged;
+  }
+  ASSERT_EQ(damaged, 10);
+  std::vector<IsoDirectoryHit> hits;
+  const auto roots = FullScanRoots(FullScanEntries(volume, IsoNewestPlausibleYear(), &hits), image);
+  for (const auto& hit : hits) {
+    const auto bytes = volume.ReadBack(hit.sector, 1);
+    EXPECT_NE(bytes[18 + 3], 24) << "the sieve took a damaged folder at " << hit.sector;
+  }
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(RootsHoldingExactly(roots, source), 1);
+}
+
 TEST_F(IsoImageWalk, UnreadableDirectorySectorsArePassedOver) {
   const FileMap source = Make("iso", TreeNames::kIsoLevel1);
   // The MANY directory takes two sectors: losing its second sector loses only the files
-  // listed there.
+  // listed there, in the Quick Scan and in the Full Scan, which finds MANY's first
+  // sector and reads on past the failed one.
   const auto clean = FullScanEntries(volume, IsoNewestPlausibleYear());
   u32 many = 0;
   u32 manySize = 0;
@@ -250,15 +279,23 @@ TEST_F(IsoImageWalk, UnreadableDirectorySectorsArePassedOver) {
   volume.unreadable = {many + 1};
   QuickScan scan = RunQuickScan(volume, 0);
   ASSERT_EQ(scan.listing, 0);
-  const FileMap found = FilesBelow(FilesByPath(scan.entries), "", image);
-  int manyFiles = 0;
-  for (const auto& [path, bytes] : found) {
-    EXPECT_EQ(bytes, source.at(path)) << path;
-    manyFiles += path.rfind("MANY/", 0) == 0 ? 1 : 0;
+  const auto roots = FullScanRoots(FullScanEntries(volume, IsoNewestPlausibleYear()), image);
+  ASSERT_EQ(roots.size(), 1u);
+  const struct {
+    const char* scan;
+    FileMap found;
+  } scans[] = {{"Quick Scan", FilesBelow(FilesByPath(scan.entries), "", image)}, {"Full Scan", roots.begin()->second}};
+  for (const auto& [name, found] : scans) {
+    SCOPED_TRACE(name);
+    int manyFiles = 0;
+    for (const auto& [path, bytes] : found) {
+      EXPECT_EQ(bytes, source.at(path)) << path;
+      manyFiles += path.rfind("MANY/", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(manyFiles, 0);
+    EXPECT_LT(manyFiles, 80);
+    EXPECT_EQ(found.size(), source.size() - 80 + manyFiles);
   }
-  EXPECT_GT(manyFiles, 0);
-  EXPECT_LT(manyFiles, 80);
-  EXPECT_EQ(found.size(), source.size() - 80 + manyFiles);
 }
 
 }  // namespace

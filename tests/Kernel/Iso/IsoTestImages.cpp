@@ -133,7 +133,14 @@ std::vector<IsoEntry> FullScanEntries(testsupport::TestImageVolume& volume, u32 
   std::vector<u8> chunk(16 * iso::kSectorSize);
   for (u64 first = 0; first < volume.SectorCount(); first += 16) {
     const u32 count = static_cast<u32>(std::min<u64>(16, volume.SectorCount() - first));
-    volume.ReadSectors(first, chunk.data(), count);
+    // As the drive's volume does, a chunk that fails is read again sector by sector,
+    // and a sector that fails reads as zeros.
+    if (volume.ReadSectors(first, chunk.data(), count) != 0) {
+      for (u32 i = 0; i < count; ++i) {
+        u8* at = chunk.data() + i * iso::kSectorSize;
+        if (volume.ReadSectors(first + i, at, 1) != 0) std::memset(at, 0, iso::kSectorSize);
+      }
+    }
     for (u32 i = 0; i < count; ++i) {
       u32 size = 0;
       std::span<const u8> sector(chunk.data() + i * iso::kSectorSize, iso::kSectorSize);

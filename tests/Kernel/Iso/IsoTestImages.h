@@ -58,7 +58,8 @@ std::string Differences(const FileMap& found, const FileMap& expected);
 // The contents of a file map, sorted, to compare hierarchies whose names differ.
 std::vector<std::vector<u8>> SortedContents(const FileMap& files);
 
-// A Full Scan over a whole volume with the sieve and the rebuilder alone.
+// A Full Scan over a whole volume with the sieve and the rebuilder alone; the sieve
+// sees unreadable sectors as zeros.
 std::vector<IsoEntry> FullScanEntries(testsupport::TestImageVolume& volume, u32 maxYearsSince1900,
                                       std::vector<IsoDirectoryHit>* hitsOut = nullptr);
 
