@@ -228,6 +228,8 @@ bool CSavingFileDlg::SaveFile(TreeNode* child, const std::string& path) {
   FileNode* file = child->node;
   m_strCurrentFile = QString::fromUtf8(file->name);
   FieldsToControls();
+  // The file's first read can take the drive seconds: the window names it before.
+  m_Pacer.Pump();
   int result = platform::kErrorFileExists;
   std::string target = path;
   for (int n = 0; n <= kMaxNameNumber && result == platform::kErrorFileExists; ++n) {

@@ -57,6 +57,8 @@ class FirstReadWatch final : public IVolumeIO {
     m_OnFirstReadDone = std::move(onFirstReadDone);
     m_bArmed = true;
   }
+  // onEveryRead runs before each read sent through the volume.
+  void WatchEveryRead(std::function<void()> onEveryRead) { m_OnEveryRead = std::move(onEveryRead); }
   VolumeReadCounts Counts() const { return dynamic_cast<KCdVolume&>(*m_pInner).GetReadCounts(); }
 
   int ReadSectors(u64 first, void* buffer, u32 count) noexcept override {
@@ -82,6 +84,7 @@ class FirstReadWatch final : public IVolumeIO {
  private:
   template <typename Read>
   int Watched(Read read) {
+    if (m_OnEveryRead) m_OnEveryRead();
     if (!m_bArmed) return read();
     m_bArmed = false;
     m_OnFirstRead();
@@ -94,6 +97,7 @@ class FirstReadWatch final : public IVolumeIO {
   bool m_bArmed = false;
   std::function<void()> m_OnFirstRead;
   std::function<void()> m_OnFirstReadDone;
+  std::function<void()> m_OnEveryRead;
 };
 
 // Notes whether the window handled a paint event.
@@ -102,6 +106,16 @@ class PaintWatch : public QObject {
   bool painted = false;
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+// Notes the text a label showed when it last painted.
+class LabelPaintWatch : public QObject {
+ public:
+  QString painted;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = static_cast<QLabel*>(object)->text();
     return false;
   }
 };
@@ -307,6 +321,47 @@ class PaintedBeforeFirstReadTest : public QObject {
       const double share = ShownShare(screen, drawn, windowOnScreen, caption, true);
       QVERIFY2(share >= kMinShownShare, qPrintable(QString::number(share)));
     }
+  }
+
+  // Every read of a file is one the window names: a slow read shows the file it is
+  // slow on, not the one saved before it.
+  void savingWindowHasPaintedTheFileItReads() {
+    uitest::EmulatedDrive drive(0, m_Iso.string());
+    CRecoveryContext& context = GetRecoveryContext();
+    QVERIFY(uitest::SelectFirstDrive(context));
+    DeviceRecord* record = context.GetDeviceManager().GetDeviceRecord(0);
+    auto* watch = new FirstReadWatch(record->volume);
+    record->volume = watch;
+    context.GetFileSystemFactory().DestroyAll();
+    context.ClearTrees();
+    uitest::MessageRecorder boxes;
+    QVERIFY(uitest::QuickScan(context));
+    KFileTree* tree = context.GetShownTree();
+    TreeNode* letter = FindNode(tree->GetRoot(), "letter.txt");
+    TreeNode* photo = FindNode(tree->GetRoot(), "photo.bin");
+    QVERIFY(letter && photo);
+    tree->SetCheck(tree->GetRoot(), kCheckUnchecked);
+    tree->SetCheck(letter, kCheckChecked);
+    tree->SetCheck(photo, kCheckChecked);
+    const fs::path out = m_Work.path() / "saved-two";
+    fs::remove_all(out);
+    fs::create_directories(out);
+
+    CSavingFileDlg saving;
+    saving.SetDestinationFolder(out.string());
+    auto* current = saving.findChild<QLabel*>(QStringLiteral("currentFileText"));
+    QVERIFY(current);
+    LabelPaintWatch paints;
+    current->installEventFilter(&paints);
+    QStringList shownAtReads;
+    watch->WatchEveryRead([&] {
+      if (shownAtReads.isEmpty() || shownAtReads.back() != paints.painted) shownAtReads << paints.painted;
+      if (paints.painted != current->text()) shownAtReads << QStringLiteral("unpainted ") + current->text();
+    });
+    QCOMPARE(saving.Run(), 1);
+    watch->WatchEveryRead(nullptr);
+    qInfo("shown at the reads: %s", qPrintable(shownAtReads.join(QStringLiteral(" | "))));
+    QCOMPARE(shownAtReads, (QStringList{QStringLiteral("letter.txt"), QStringLiteral("photo.bin")}));
   }
 
   // The cases above again, under an X server of their own, where a window is on
