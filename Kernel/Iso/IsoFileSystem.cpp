@@ -10,6 +10,7 @@
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoDate.h"
 #include "Kernel/Iso/IsoHierarchyRebuilder.h"
+#include "Kernel/Iso/IsoRecords.h"
 #include "Kernel/Iso/IsoTrackReader.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
@@ -99,6 +100,7 @@ int KIsoFileSystem::MountIso(int track) {
 
 int KIsoFileSystem::Begin_ScanFS() {
   m_Hits.clear();
+  m_DescribedRoots.clear();
   m_NodeTable.SetOwner(this);
   m_NodeTable.Clear();
   m_nFileCounter = 0;
@@ -111,6 +113,7 @@ int KIsoFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
   if (!data || m_nBytesPerSector != iso::kSectorSize) return platform::kErrorSuccess;
   for (u32 i = 0; i < sectorCount; ++i) {
     const std::span<const u8> sector(data + static_cast<size_t>(i) * iso::kSectorSize, iso::kSectorSize);
+    NoteDescribedRoot(sector);
     u32 size = 0;
     if (!IsoIsDirectoryStart(sector, firstSector + i, m_nNewestYear, &size)) continue;
     if (m_Hits.size() < iso::kMaxDirectoryHits) m_Hits.push_back({static_cast<u32>(firstSector + i), size});
@@ -119,12 +122,20 @@ int KIsoFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
   return platform::kErrorSuccess;
 }
 
+void KIsoFileSystem::NoteDescribedRoot(std::span<const u8> sector) {
+  IsoVolumeDescriptor descriptor;
+  if (!IsoVolumeDescriptor::Parse(sector, &descriptor) || !descriptor.hasRootRecord) return;
+  if (descriptor.type != iso::kDescriptorPrimary && descriptor.type != iso::kDescriptorSupplementary) return;
+  if (m_DescribedRoots.size() < iso::kMaxDirectoryHits)
+    m_DescribedRoots.push_back({descriptor.rootExtent, descriptor.rootDataLength});
+}
+
 int KIsoFileSystem::End_ScanFS() {
   CreateRootRecords();
   SetRootName(kFullScanRootName);
   if (m_pVolume) {
     KIsoHierarchyRebuilder rebuilder(m_pVolume, m_nMediumSectors, this);
-    rebuilder.Rebuild(m_Hits);
+    rebuilder.Rebuild(m_Hits, m_DescribedRoots);
   }
   return platform::kErrorSuccess;
 }
@@ -188,6 +199,7 @@ int KIsoFileSystem::Load(IDataStream* stream) {
   m_bFullScan = fullScan ? 1 : 0;
   m_nFileCounter = static_cast<i32>(counter);
   m_Hits.clear();
+  m_DescribedRoots.clear();
   m_NodeTable.SetOwner(this);
   m_NodeTable.Clear();
   return m_NodeTable.Load(stream);

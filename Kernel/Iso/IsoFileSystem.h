@@ -6,6 +6,7 @@
 // are contiguous runs of sectors.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   // The node as a contiguous run from its extent, for the base's writers; false when
   // it is a folder or its run does not lie on the medium.
   bool MakeExtentRef(const FileNode* node, FileNode* ref) const;
+  // Keeps the root a volume descriptor sector names, for the rebuild.
+  void NoteDescribedRoot(std::span<const u8> sector);
 
   KFileNodeTable m_NodeTable;
   IVolumeIO* m_pVolume = nullptr;
@@ -73,4 +76,6 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   // The newest recording year the sieve accepts, fixed when a Full Scan begins.
   u32 m_nNewestYear;
   std::vector<IsoDirectoryHit> m_Hits;
+  // The roots the volume descriptors met in the pass name, by extent and length.
+  std::vector<IsoDirectoryHit> m_DescribedRoots;
 };

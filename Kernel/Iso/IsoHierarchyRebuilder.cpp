@@ -20,7 +20,8 @@ bool IsAllZeros(std::span<const u8> bytes) {
 KIsoHierarchyRebuilder::KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink)
     : m_pVolume(volume), m_nMediumSectors(mediumSectors), m_pSink(sink) {}
 
-void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits) {
+void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits,
+                                     const std::vector<IsoDirectoryHit>& describedRoots) {
   u8 sector[iso::kSectorSize];
   // A sector met twice (a pass repeated over the same area) is one directory.
   std::unordered_set<u32> seen;
@@ -33,6 +34,8 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits) {
     if (!seen.insert(hit.sector).second) continue;
     RebuildDirectory(hit, Found::kBySieve, sector);
   }
+  m_nChildSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : iso::kUnknownMediumSectorBudget;
+  RebuildDescribedRoots(describedRoots, sector);
   RebuildNamedChildren(sector);
 
   // Some writers point every Joliet parent entry back at its own directory; such a
@@ -46,8 +49,30 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits) {
   }
 }
 
+void KIsoHierarchyRebuilder::RebuildDescribedRoots(const std::vector<IsoDirectoryHit>& describedRoots, u8* buffer) {
+  std::unordered_set<u32> listed;
+  for (const IsoDirectoryHit& root : describedRoots) {
+    if (m_nChildSectorBudget == 0) break;
+    if (m_DirectoryStarts.count(root.sector) || !listed.insert(root.sector).second) continue;
+    const size_t candidates = m_RootCandidates.size();
+    if (!RebuildDirectory(root, Found::kByParentRecord, buffer)) continue;
+    // A readable first sector made the root from its parent entry; a lost one leaves
+    // the root to be made from the descriptor's record.
+    const bool made = std::any_of(m_RootCandidates.begin() + static_cast<std::ptrdiff_t>(candidates),
+                                  m_RootCandidates.end(), [&](const IsoEntry& e) { return e.id == root.sector; });
+    if (made || m_RootCandidates.size() >= iso::kMaxDirectoryHits) continue;
+    IsoEntry entry;
+    entry.id = root.sector;
+    entry.parentId = 0;
+    entry.isDirectory = true;
+    entry.hasData = true;
+    entry.dataLength = root.size;
+    entry.extent = root.sector;
+    if (IsoEntryFitsMedium(entry, m_nMediumSectors)) m_RootCandidates.push_back(entry);
+  }
+}
+
 void KIsoHierarchyRebuilder::RebuildNamedChildren(u8* buffer) {
-  m_nChildSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : iso::kUnknownMediumSectorBudget;
   std::unordered_set<u32> listed;
   // The queue grows while it is walked: a child read so may name children of its own.
   for (size_t next = 0; next < m_NamedChildren.size() && m_nChildSectorBudget > 0; ++next) {
@@ -57,7 +82,7 @@ void KIsoHierarchyRebuilder::RebuildNamedChildren(u8* buffer) {
   }
 }
 
-void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* buffer) {
+bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* buffer) {
   const u64 size = std::min<u64>(hit.size, iso::kMaxDirectoryBytes);
   const u64 sectors = (size + iso::kSectorSize - 1) / iso::kSectorSize;
   const std::span<const u8> sector(buffer, iso::kSectorSize);
@@ -79,7 +104,7 @@ void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, Found 
     // child's first sector must open with its own entry (whatever its date says),
     // unless it reads as zeros, as a drive's unreadable sector does.
     IsoDirectoryRecord own;
-    if (byParentRecord && s == 0 && !IsAllZeros(sector) && !IsoOpensOwnDirectory(sector, number, &own)) return;
+    if (byParentRecord && s == 0 && !IsAllZeros(sector) && !IsoOpensOwnDirectory(sector, number, &own)) return false;
 
     // The directory's own entry and its parent entry open the first sector; a parent
     // entry that points back at the directory marks the root of a hierarchy.
@@ -135,4 +160,5 @@ void KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, Found 
       m_pSink->AddEntry(entry);
     }
   }
+  return true;
 }

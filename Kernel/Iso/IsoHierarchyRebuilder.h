@@ -25,12 +25,16 @@ class KIsoHierarchyRebuilder {
   // A child directory that no hit describes (its first sector unreadable, or its own
   // entry damaged) is read from the extent and length its parent's record gives, and
   // so are the children it names in turn; an unreadable sector loses only the entries
-  // recorded in it.
-  void Rebuild(const std::vector<IsoDirectoryHit>& hits);
+  // recorded in it. The roots the volume descriptors name (describedRoots) are read
+  // the same way when no hit describes them: a root whose first sector is lost still
+  // gives the entries of its other sectors, under a "$Root%d" of its own.
+  void Rebuild(const std::vector<IsoDirectoryHit>& hits, const std::vector<IsoDirectoryHit>& describedRoots = {});
 
  private:
   enum class Found { kBySieve, kByParentRecord };
-  void RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* sector);
+  // False when a directory read from a record turns out to hold other data.
+  bool RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* sector);
+  void RebuildDescribedRoots(const std::vector<IsoDirectoryHit>& describedRoots, u8* sector);
   void RebuildNamedChildren(u8* sector);
 
   IVolumeIO* m_pVolume;

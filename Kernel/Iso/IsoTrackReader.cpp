@@ -67,8 +67,12 @@ int KIsoTrackReader::ReadDescriptors(int track) {
     if (!haveSupplementary || !IsoVolumeDescriptor::Parse(supplementary, &chosen) || !chosen.IsJoliet())
       return platform::kErrorFunctionFailed;
   }
-  if (!havePrimary) return platform::kErrorFunctionFailed;
-  if (!m_bJoliet) IsoVolumeDescriptor::Parse(primary, &chosen);
+  // Joliet's hierarchy needs only its own descriptor: an unreadable primary one loses
+  // the ISO9660 names, not the Joliet tree beside them.
+  if (!m_bJoliet) {
+    if (!havePrimary) return platform::kErrorFunctionFailed;
+    IsoVolumeDescriptor::Parse(primary, &chosen);
+  }
 
   m_strLabel = IsoLabelFromVolumeId(chosen.volumeId, m_bJoliet);
   m_nPathTableSize = chosen.pathTableSize;

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -272,23 +273,49 @@ std::vector<Case> EveryCase() {
 INSTANTIATE_TEST_SUITE_P(Images, IsoDamagedFolder, ::testing::ValuesIn(EveryCase()),
                          [](const testing::TestParamInfo<Case>& info) { return CaseName(info.param); });
 
-// The root's own entry is lost with its first sector; its length is also in the
-// volume descriptor.
-class IsoDamagedRoot : public IsoDamagedDirectory, public ::testing::WithParamInterface<const char*> {};
+// The root's own entry is lost with its first sector; its extent and length are also
+// in the volume descriptor. The Full Scan makes each such root a "$Root%d" of its own,
+// in the order of the descriptors (ISO9660's, then Joliet's).
+class IsoDamagedRoot : public IsoDamagedDirectory,
+                       public ::testing::WithParamInterface<std::tuple<const char*, ScanKind>> {};
 
-TEST_P(IsoDamagedRoot, QuickScanListsTheReadableRestOfTheRoot) {
-  Prepare(GetParam(), Layout::kAtRoot);
+TEST_P(IsoDamagedRoot, ListsTheReadableRestOfTheRoot) {
+  const auto [kind, scan] = GetParam();
+  Prepare(kind, Layout::kAtRoot);
   Damage(Damage::kFirstSectorUnreadable);
-  for (const Hierarchy& h : hierarchies) {
+  IFileSystem* fullScan = scan == ScanKind::kFull ? FullScan() : nullptr;
+  int roots = 0;
+  for (Hierarchy& h : hierarchies) {
     SCOPED_TRACE(h.readerType);
-    const std::set<std::string> found = FilesOfFolder(QuickScan(h), h);
+    if (fullScan) h.folderName = "$Root" + std::to_string(++roots);
+    const std::set<std::string> found = FilesOfFolder(fullScan ? fullScan : QuickScan(h), h);
     EXPECT_EQ(found.size(), Expected(h).size()) << "listed " << found.size() << " of " << kFolderFiles;
     EXPECT_TRUE(found == Expected(h));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, IsoDamagedRoot, ::testing::Values("joliet", "rrip"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Images, IsoDamagedRoot,
+                         ::testing::Combine(::testing::Values("joliet", "rrip"),
+                                            ::testing::Values(ScanKind::kQuick, ScanKind::kFull)),
+                         [](const testing::TestParamInfo<std::tuple<const char*, ScanKind>>& info) {
+                           return std::string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == ScanKind::kFull ? "Full" : "Quick");
+                         });
+
+// An unreadable primary descriptor costs the ISO9660 names only: the Joliet tree, whose
+// own descriptor reads, is listed whole by the Quick Scan.
+TEST_F(IsoDamagedDirectory, AnUnreadablePrimaryDescriptorLeavesTheJolietTree) {
+  Prepare("joliet", Layout::kInFolder);
+  testsupport::WriteWholeFile(image, bytes);
+  disc.emplace(image, std::vector<testsupport::BadSectors>{{16, 1}});
+  ASSERT_TRUE(disc->IsOpen());
+  IFileSystem* iso9660 = factory.CreateFileSystem(kFileSystemIso9660);
+  ASSERT_NE(iso9660, nullptr);
+  iso9660->SetVolume(&disc->volume);
+  EXPECT_NE(iso9660->BuildFileList(1), 0);
+  const Hierarchy& joliet = hierarchies[1];
+  EXPECT_EQ(FilesOfFolder(QuickScan(joliet), joliet).size(), static_cast<size_t>(kFolderFiles));
+}
 
 // A child directory read from its parent's record, whose first sector holds other
 // data (as an old session's record may name an extent a later session wrote over), is
