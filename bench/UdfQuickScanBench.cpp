@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     std::printf("%8d %8d %10.1f %10.1f %10.1f %10.1f %12.2f\n", count, f.records, f.list, f.tree,
                 f.sieve, f.rebuild, 1000.0 * f.list / count);
     fs::remove(image);
-    fs::remove(image.string() + ".map");
+    fs::remove(image.string() + ".manifest");
   }
   return 0;
 }

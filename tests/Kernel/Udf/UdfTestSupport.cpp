@@ -91,8 +91,8 @@ fs::path SharedGenisoImage() {
 
 fs::path CopyImage(const fs::path& image, const fs::path& path) {
   fs::copy_file(image, path, fs::copy_options::overwrite_existing);
-  if (fs::exists(image.string() + ".map")) {
-    fs::copy_file(image.string() + ".map", path.string() + ".map",
+  if (fs::exists(image.string() + ".manifest")) {
+    fs::copy_file(image.string() + ".manifest", path.string() + ".manifest",
                   fs::copy_options::overwrite_existing);
   }
   return path;
@@ -100,7 +100,7 @@ fs::path CopyImage(const fs::path& image, const fs::path& path) {
 
 std::vector<ManifestLine> ReadManifest(const fs::path& image) {
   std::vector<ManifestLine> lines;
-  std::ifstream in(image.string() + ".map");
+  std::ifstream in(image.string() + ".manifest");
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
