@@ -29,7 +29,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,8 +73,11 @@ class CancelAt final : public IProgress {
 };
 
 std::vector<u8> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<u8> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 // A written track: the header announcing dataBytes, then per sector the raw bytes the
@@ -163,7 +165,7 @@ void ExerciseDisc(KCdDiscFileSystem* disc) {
 
 // The same medium with every track's kind turned over: another disc in the drive.
 void RecoverOverOtherDisc(KCdDiscFileSystem* restored, const fuzzing::TrackVolume& volume) {
-  fuzzing::TrackVolume other(volume.Bytes());
+  fuzzing::TrackVolume other(&volume.Bytes());
   other.trackTable = volume.trackTable;
   other.trackCount = volume.trackCount;
   for (fuzzing::TrackEntry& track : other.trackTable) track.audio = !track.audio;
@@ -213,8 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tracks.push_back({Le16(p), Le16(p + 2), (p[4] & 1) != 0, (p[4] & 2) != 0});
     at += kTrackEntryBytes;
   }
-  fuzzing::SparseMedium medium = fuzzing::DecodeSparseMedium(data + at, size - at, kMaxSectors, true);
-  fuzzing::TrackVolume volume(std::move(medium.bytes));
+  static fuzzing::SparseMedium medium;
+  fuzzing::DecodeSparseMedium(data + at, size - at, kMaxSectors, true, &medium);
+  fuzzing::TrackVolume volume(&medium.bytes);
   volume.trackTable = tracks;
   volume.trackCount = claimedTracks;
   volume.rawUnreadableFrom = rawReadable;

@@ -60,8 +60,9 @@ void FullScan(fuzzing::FuzzVolume& volume, bool reload) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzzing::SparseMedium medium = fuzzing::DecodeSparseMedium(data, size, kMaxSectors, false);
-  fuzzing::FuzzVolume volume(medium.bytes.data(), medium.bytes.size());
+  static fuzzing::SparseMedium medium;
+  fuzzing::DecodeSparseMedium(data, size, kMaxSectors, false, &medium);
+  fuzzing::FuzzVolume volume(&medium.bytes);
   const int walk = (medium.mode >> 1) & 3;
   if (walk != 2) QuickScan(volume);
   if (walk != 1) FullScan(volume, walk == 3);

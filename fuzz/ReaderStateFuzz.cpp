@@ -94,7 +94,7 @@ void Fat(fuzzing::FuzzStream* input, fuzzing::FuzzVolume* volume) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  fuzzing::FuzzVolume volume(MediumBytes().data(), MediumBytes().size());
+  fuzzing::FuzzVolume volume(&MediumBytes());
   fuzzing::FuzzStream input(data + 1, size - 1);
   switch (data[0] % 3) {
     case 0: DiscObject(&input, &volume); break;

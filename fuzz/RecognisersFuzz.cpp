@@ -1,10 +1,13 @@
 // Every recogniser the Deep Scan plug-in's factory offers, fed the input as a medium:
 // in blocks of 16 sectors from sector 0, in single sectors from sector 5 (so that
 // files stay open from block to block), and in blocks stating a sector size other
-// than 2048 bytes, which a drive's geometry may claim.
+// than 2048 bytes, which a drive's geometry may claim. Each type's description and
+// extension are then copied into a buffer of a size the input's length picks, whose
+// last byte must stay as it was, and its remaining slots are called as the host does.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +41,25 @@ class InputVolume final : public IRawScanVolume {
   uint64_t m_nLeading;
 };
 
+constexpr int32_t kTextSizes = 40;
+constexpr char kUntouched = 0x5A;
+
+// The host's buffer for a type's text is exactly size bytes; the type leaves its last
+// byte alone.
+void CheckTexts(IRawFileType* type, int32_t size) {
+  std::vector<char> buffer(static_cast<size_t>(size), kUntouched);
+  type->GetDescription(buffer.data(), size);
+  if (size > 0 && buffer.back() != kUntouched) std::abort();
+  type->GetExtension(buffer.data(), size);
+  if (size > 0 && buffer.back() != kUntouched) std::abort();
+}
+
+void CallOtherSlots(IRawFileType* type, int64_t maxSize) {
+  if (type->SetMaxFileSize(maxSize) != maxSize) std::abort();
+  type->Reserved7(0);
+  type->Reserved9(0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::ScanInBlocks(type, medium.data(), size, &atZero, {0, 2048, 16});
     fuzzing::ScanInBlocks(type, medium.data(), size, &atFive, {5, 2048, 1});
     fuzzing::ScanInBlocks(type, medium.data(), size, &atZero, {0, otherSize, 4});
+    CheckTexts(type, static_cast<int32_t>(size % kTextSizes));
+    CallOtherSlots(type, static_cast<int64_t>(size));
     type->Release();
   }
   return 0;

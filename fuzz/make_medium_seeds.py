@@ -10,12 +10,20 @@ starts so that the Deep Scan's recognisers and engines meet them as on a disc.
     make_medium_seeds.py deep-group OUTDIR NAME FILE...
         One DeepScanPassFuzz input holding every FILE, each from a sector start, so
         that open sizes are settled by the next file found.
+    make_medium_seeds.py group OUTDIR NAME FILE...
+        The same medium as a RecognisersFuzz input: no options byte, sector 0 first.
     make_medium_seeds.py disc OUT [--image IMG] [--data START] [--audio START:LENGTH]...
                               [--claim N] [--unknown K] [--options M] [--files FILE...]
         A DiscObjectFuzz input (fuzz/DiscObjectFuzz.cpp): IMG laid from sector START as
         a data track, audio tracks, then the FILEs from sector starts after the image;
         the table lists the tracks in sector order, the volume claims N of them (default
         as many as listed), and track K (0-based) is one the volume cannot describe.
+    make_medium_seeds.py drive OUT IMAGE [--cue CUE] [--map MAP] [--split] [--sectors N]
+                               [--command HEX]...
+        An EmulatedDriveFuzz input (fuzz/EmulatedDriveFuzz.cpp): the first N sectors of
+        IMAGE (2048-byte ones, or 2352-byte ones with a cue sheet), the cue sheet and the
+        mapfile as they are, the image split in two files, and each command as hex: the
+        transfer length in units of 300 bytes, then the 12-byte command block.
 """
 import argparse
 import gzip
@@ -71,6 +79,10 @@ def deep_group(args):
     open(os.path.join(args.outdir, args.name), 'wb').write(bytes([0x00]) + medium)
 
 
+def group(args):
+    open(os.path.join(args.outdir, args.name), 'wb').write(lay_files(args.files, MAX_DEEP_BYTES))
+
+
 def disc(args):
     image = bytearray()
     tracks = []
@@ -97,6 +109,20 @@ def disc(args):
     open(args.out, 'wb').write(bytes(out))
 
 
+def drive(args):
+    sector = 2352 if args.cue else SECTOR
+    image = read(args.image)[:args.sectors * sector]
+    cue = read(args.cue) if args.cue else b''
+    mapfile = read(args.map) if args.map else b''
+    options = (1 if args.cue else 0) | (2 if args.map else 0) | (4 if args.split else 0)
+    commands = [bytes.fromhex(c) for c in args.command]
+    if any(len(c) != 13 for c in commands):
+        raise SystemExit('a command is 13 bytes: the length, then the command block')
+    out = bytearray(struct.pack('<BH', options, len(cue)) + cue + struct.pack('<H', len(mapfile)) + mapfile)
+    out += bytes([len(commands)]) + b''.join(commands) + image
+    open(args.out, 'wb').write(bytes(out))
+
+
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest='kind', required=True)
@@ -104,6 +130,10 @@ def main():
     p.add_argument('outdir')
     p.add_argument('files', nargs='+')
     p = sub.add_parser('deep-group')
+    p.add_argument('outdir')
+    p.add_argument('name')
+    p.add_argument('files', nargs='+')
+    p = sub.add_parser('group')
     p.add_argument('outdir')
     p.add_argument('name')
     p.add_argument('files', nargs='+')
@@ -118,8 +148,16 @@ def main():
     p.add_argument('--cancel', type=int, default=0)
     p.add_argument('--raw-readable', type=int, default=0xFFFF)
     p.add_argument('--files', nargs='*', default=[])
+    p = sub.add_parser('drive')
+    p.add_argument('out')
+    p.add_argument('image')
+    p.add_argument('--cue')
+    p.add_argument('--map')
+    p.add_argument('--split', action='store_true')
+    p.add_argument('--sectors', type=int, default=48)
+    p.add_argument('--command', action='append', default=[])
     args = parser.parse_args()
-    {'deep': deep, 'deep-group': deep_group, 'disc': disc}[args.kind](args)
+    {'deep': deep, 'deep-group': deep_group, 'group': group, 'disc': disc, 'drive': drive}[args.kind](args)
 
 
 if __name__ == '__main__':

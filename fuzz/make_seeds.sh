@@ -16,7 +16,7 @@ mkdir -p "$work"
 for target in CueSheetFuzz DdrescueMapFuzz IsoSectorFuzz IsoImageFuzz NodeTableFuzz IsoStateFuzz \
               DeepScanStateFuzz DeviceRepliesFuzz RecognisersFuzz BlockReaderFuzz UdfImageFuzz FatImageFuzz \
               ReaderStateFuzz DeepScanNamingFuzz SgIoFuzz CueFileFuzz ScanResultFuzz \
-              CameraRawJpegFuzz RtfPlainTextFuzz FileMaskFuzz DeepScanPassFuzz DiscObjectFuzz; do
+              CameraRawJpegFuzz RtfPlainTextFuzz FileMaskFuzz DeepScanPassFuzz DiscObjectFuzz EmulatedDriveFuzz; do
   mkdir -p "$out/$target"
 done
 cp -r "$here/seeds/." "$out/"
@@ -61,6 +61,48 @@ if have ddrescue; then
   [ -f "$work/copy.map" ] && cp "$work/copy.map" "$out/DdrescueMapFuzz/ddrescue.map"
 fi
 
+# Discs for the emulated drive: a plain image, and cue sheets over raw sectors as the
+# fixture script writes them (a data track, then audio tracks with pregaps; the same as
+# MODE2; a data and an audio track in two files; a file that is not there), bare and
+# with mapfiles ddrescue wrote while copying parts of them (one pass, and two passes
+# that end inside sectors); and, beyond what the engine sends, INQUIRY, READ TOC in MSF
+# form and its session format, READ CD of user data and of an expected sector type,
+# READ TRACK INFORMATION by address, TEST UNIT READY, an unknown command and a READ(10)
+# longer than the buffer.
+if [ -f "$work/iso.iso" ]; then
+  drive="$out/EmulatedDriveFuzz"
+  head -c $((24 * 2048)) "$work/iso.iso" > "$work/plain.iso"
+  python3 "$fixtures/make_cue_bin.py" --out-dir "$work" --name drive --iso "$work/plain.iso" --audio @2000 \
+    --audio @900 --pregap 3 >/dev/null
+  sed 's/drive\.bin/disc.bin/' "$work/drive.cue" > "$work/disc.cue"
+  sed 's/MODE1/MODE2/' "$work/disc.cue" > "$work/mode2.cue"
+  printf 'FILE "disc.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE disc2.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n' \
+    > "$work/two.cue"
+  printf 'FILE "gone.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n' > "$work/gone.cue"
+  commands=(--command 01120000002400000000000000 --command 03430200000000000324000000
+    --command 0143000100000000000c000000 --command 10be0000000001000002100000
+    --command 08be0400000014000001f80000 --command 01520000000005000030000000
+    --command 00000000000000000000000000 --command 01a80000000000000000000000)
+  drive_seed() { python3 "$here/make_medium_seeds.py" drive "$@"; }
+  drive_seed "$drive/plain" "$work/plain.iso" "${commands[@]}"
+  drive_seed "$drive/cue" "$work/drive.bin" --cue "$work/disc.cue" --sectors 40 "${commands[@]}"
+  drive_seed "$drive/mode2" "$work/drive.bin" --cue "$work/mode2.cue" --sectors 40
+  drive_seed "$drive/two-files" "$work/drive.bin" --cue "$work/two.cue" --split --sectors 40 \
+    --command 3c280000000000000010000000
+  drive_seed "$drive/gone" "$work/drive.bin" --cue "$work/gone.cue" --sectors 4 "${commands[@]}"
+  if have ddrescue; then
+    ddrescue -q -i 8192 -s 16384 "$work/plain.iso" "$work/plain-copy" "$work/plain.map" || true
+    ddrescue -q -s 6000 "$work/plain.iso" "$work/plain-copy2" "$work/plain2.map" || true
+    ddrescue -q -i 30000 -s 9000 "$work/plain.iso" "$work/plain-copy2" "$work/plain2.map" || true
+    ddrescue -q -i $((5 * 2352)) -s $((12 * 2352)) "$work/drive.bin" "$work/drive-copy" "$work/drive.map" || true
+    [ -f "$work/plain.map" ] && drive_seed "$drive/plain-map" "$work/plain.iso" --map "$work/plain.map"
+    [ -f "$work/plain2.map" ] && drive_seed "$drive/plain-two-passes" "$work/plain.iso" --map "$work/plain2.map" \
+      "${commands[@]}"
+    [ -f "$work/drive.map" ] && drive_seed "$drive/cue-map" "$work/drive.bin" --cue "$work/disc.cue" \
+      --map "$work/drive.map" --sectors 40 "${commands[@]}"
+  fi
+fi
+
 # Samples of every streaming type, as the recognisers' tests make them.
 if bash "$fixtures/make_raw_samples.sh" "$work/raw" >/dev/null 2>&1; then
   cp "$work/raw/samples/"* "$out/RecognisersFuzz/"
@@ -68,6 +110,36 @@ else
   mkdir -p "$work/minimal"
   python3 "$fixtures/make_minimal_raw_samples.py" "$work/minimal" >/dev/null
   cp "$work/minimal/"* "$out/RecognisersFuzz/"
+fi
+streaming=("$out/RecognisersFuzz"/*)
+
+# Samples of the types that walk a file's structure (JPEG, GIF, Photoshop, Paint Shop
+# Pro, CRW, MP3, the MP4 family, HTML, XML, text) as their tests make them, and the
+# shared engines' samples, each cut to what the target takes; and media of several
+# run together from sector starts, so that where one file ends the next one begins.
+engine="$fixtures/engine_samples"
+recognisers="$out/RecognisersFuzz"
+walk=()
+if bash "$fixtures/make_walk_samples.sh" "$work/walk" >/dev/null 2>&1; then
+  walk=("$work/walk/samples/"*)
+fi
+python3 - "$recognisers" "${walk[@]}" "$engine"/* <<'PY'
+import gzip, os, sys
+for path in sys.argv[2:]:
+    data = open(path, "rb").read()
+    if path.endswith(".gz"):
+        data = gzip.decompress(data)
+    open(os.path.join(sys.argv[1], os.path.basename(path).removesuffix(".gz")), "wb").write(data[:65536])
+PY
+if [ ${#walk[@]} -gt 0 ]; then
+  w="$work/walk/samples"
+  group() { python3 "$here/make_medium_seeds.py" group "$recognisers" "$@"; }
+  group jpegs "$w/preview.jpg" "$w/exif.jpg" "$w/base.jpg" "$w/prog.jpg"
+  group markup "$w/page.htm" "$w/spaced.htm" "$w/wide.htm" "$w/note.xml" "$w/doctype.xml" "$w/wide.xml" \
+    "$w/short.txt" "$w/catalog.xml" "$w/readme.txt" "$w/long.htm" "$w/widelong.htm"
+  group mp4 "$w/isom.mp4" "$w/msnv.mp4" "$w/audio.m4a" "$w/v4.3gp"
+  group pictures "$w/image.psp" "$w/still.gif" "$w/old.gif" "$w/anim.gif" "$w/rle.psd"
+  group sounds "$w/short.mp3" "$w/v5.3gp"
 fi
 
 # UDF media: the generator's write-once volumes (both table forms, a rewritten file,
@@ -133,15 +205,15 @@ if have exiftool && have convert; then
 fi
 
 # Media for the Deep Scan pass: each of the shared engines' samples (compound
-# documents, TIFF and camera raws, Office and OpenDocument archives, ASF) on a medium
-# of its own, and a few media holding several files, each from a sector start.
+# documents, TIFF and camera raws, Office and OpenDocument archives, ASF) and of the
+# walking types' on a medium of its own, and a few media holding several files, each
+# from a sector start.
 medium() { python3 "$here/make_medium_seeds.py" "$@"; }
-engine="$fixtures/engine_samples"
 deep="$out/DeepScanPassFuzz"
 medium deep "$deep" "$engine"/*
+[ ${#walk[@]} -gt 0 ] && medium deep "$deep" "${walk[@]}"
 medium deep-group "$deep" tiff "$engine"/*.tif "$engine"/*.cr2 "$engine"/*.nef "$engine"/*.orf "$engine"/*.pef
 medium deep-group "$deep" documents "$engine"/note.doc "$engine"/sheet.xls "$engine"/report.docx "$engine"/letter.odt
-streaming=("$out/RecognisersFuzz"/*)
 medium deep-group "$deep" streaming "${streaming[@]:0:12}"
 
 # Discs for the disc object: a data track of each file system (the ISO9660 one with

@@ -12,6 +12,13 @@ class FuzzVolume final : public testsupport::MemoryVolume {
   // The medium is leadingZeroSectors zeroed sectors, then bytes, padded to whole sectors.
   FuzzVolume(const u8* bytes, size_t size, u32 leadingZeroSectors = 0)
       : MemoryVolume(bytes, size, leadingZeroSectors) {
+    Describe();
+  }
+  // The caller's whole sectors, read in place: no copy of a large medium per input.
+  explicit FuzzVolume(const std::vector<u8>* bytesInPlace) : MemoryVolume(bytesInPlace) { Describe(); }
+
+ private:
+  void Describe() {
     name = "F:";
     description = "Fuzz Drive";
     tracks = {{0, static_cast<i64>(SectorCount()), 0}};

@@ -58,27 +58,27 @@ void FixDescriptor(uint8_t* p, size_t room) {
 
 }  // namespace
 
-SparseMedium DecodeSparseMedium(const uint8_t* data, size_t size, uint32_t maxSectors, bool udfTags) {
-  SparseMedium medium;
-  if (size < 3) return medium;
-  medium.mode = data[0];
+void DecodeSparseMedium(const uint8_t* data, size_t size, uint32_t maxSectors, bool udfTags, SparseMedium* medium) {
+  medium->mode = 0;
+  medium->bytes.clear();
+  if (size < 3) return;
+  medium->mode = data[0];
   const uint32_t sectors = std::min<uint32_t>(Le16(data + 1), maxSectors);
-  medium.bytes.assign(size_t{sectors} * kSparseSectorBytes, 0);
-  if (sectors == 0) return medium;
+  medium->bytes.assign(size_t{sectors} * kSparseSectorBytes, 0);
+  if (sectors == 0) return;
   std::vector<uint32_t> written;
   for (size_t at = 3; at + 4 <= size;) {
     const uint32_t sector = Le16(data + at) % sectors;
     const size_t length = std::min<size_t>({Le16(data + at + 2), kSparseSectorBytes, size - at - 4});
-    std::memcpy(medium.bytes.data() + size_t{sector} * kSparseSectorBytes, data + at + 4, length);
+    std::memcpy(medium->bytes.data() + size_t{sector} * kSparseSectorBytes, data + at + 4, length);
     written.push_back(sector);
     at += 4 + length;
   }
-  if (!udfTags || (medium.mode & kSparseKeepChecksums)) return medium;
+  if (!udfTags || (medium->mode & kSparseKeepChecksums)) return;
   for (const uint32_t sector : written) {
-    uint8_t* p = medium.bytes.data() + size_t{sector} * kSparseSectorBytes;
+    uint8_t* p = medium->bytes.data() + size_t{sector} * kSparseSectorBytes;
     if (LooksLikeTag(p, kSparseSectorBytes)) FixDescriptor(p, kSparseSectorBytes);
   }
-  return medium;
 }
 
 std::vector<uint8_t> EncodeSparseMedium(const std::vector<uint8_t>& image, uint8_t mode) {

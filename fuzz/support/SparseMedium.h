@@ -26,11 +26,12 @@ struct SparseMedium {
   std::vector<uint8_t> bytes;  // whole sectors
 };
 
-// Decodes input into at most maxSectors sectors. With udfTags (and mode bit 0 clear),
-// the tag checksum and CRC of every UDF descriptor a record starts, of the file
-// identifier descriptors that follow one another in it, and of those embedded in a
-// file entry, are recomputed.
-SparseMedium DecodeSparseMedium(const uint8_t* data, size_t size, uint32_t maxSectors, bool udfTags);
+// Decodes input into at most maxSectors sectors of medium. With udfTags (and mode bit
+// 0 clear), the tag checksum and CRC of every UDF descriptor a record starts, of the
+// file identifier descriptors that follow one another in it, and of those embedded in
+// a file entry, are recomputed. The medium's buffer is reused: a target that keeps one
+// medium for every input allocates its megabytes once, not per input.
+void DecodeSparseMedium(const uint8_t* data, size_t size, uint32_t maxSectors, bool udfTags, SparseMedium* medium);
 
 // The input that decodes to image (whole sectors): a record per sector holding
 // anything but zeros, its trailing zeros left out.

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "Kernel/support/FakeVolumeBase.h"
+#include "Kernel/support/MemoryVolume.h"
 #include "platform/Win32Error.h"
 
 namespace fuzzing {
@@ -23,43 +22,29 @@ struct TrackEntry {
   bool unknown = false;  // GetTrackInfo answers 0
 };
 
-class TrackVolume final : public testsupport::FakeVolumeBase {
+class TrackVolume final : public testsupport::MemoryVolume {
  public:
   static constexpr u32 kRawSectorBytes = 2352;
 
-  // bytes is padded to whole sectors.
-  explicit TrackVolume(std::vector<u8> bytes) : FakeVolumeBase("F:", "Fuzz Drive"), m_Bytes(std::move(bytes)) {
-    m_Bytes.resize((m_Bytes.size() + kSectorBytes - 1) / kSectorBytes * kSectorBytes);
-  }
+  // A copy of bytes, padded to whole sectors.
+  explicit TrackVolume(std::vector<u8> bytes) : MemoryVolume(std::move(bytes)) { Describe(); }
+  // The caller's whole sectors, read in place: no copy of a large medium per input.
+  explicit TrackVolume(const std::vector<u8>* bytesInPlace) : MemoryVolume(bytesInPlace) { Describe(); }
 
   std::vector<TrackEntry> trackTable;
   int trackCount = 0;  // what GetTrackCount answers; may disagree with the table
   u32 statedBytesPerSector = kSectorBytes;  // the geometry's, 0 included, not the reads'
   u64 rawUnreadableFrom = ~u64{0};
 
-  u64 SectorCount() const override { return m_Bytes.size() / kSectorBytes; }
-  const std::vector<u8>& Bytes() const { return m_Bytes; }
-
   // The bytes a raw read of sector gives (when it succeeds).
   void RawSector(u64 sector, u8* out) const {
+    const std::vector<u8>& bytes = Bytes();
     std::memset(out, 0, kRawSectorBytes);
-    if (sector >= m_Bytes.size()) return;
+    if (sector >= bytes.size()) return;
     const u64 from = sector * kRawSectorBytes;
-    if (from < m_Bytes.size()) std::memcpy(out, m_Bytes.data() + from, std::min<u64>(kRawSectorBytes, m_Bytes.size() - from));
+    if (from < bytes.size()) std::memcpy(out, bytes.data() + from, std::min<u64>(kRawSectorBytes, bytes.size() - from));
   }
 
-  int ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept override {
-    u8* out = static_cast<u8*>(buffer);
-    for (u32 i = 0; i < count; ++i, out += kSectorBytes) {
-      const u64 sector = firstSector + i;
-      if (sector < SectorCount()) {
-        std::memcpy(out, m_Bytes.data() + sector * kSectorBytes, kSectorBytes);
-      } else {
-        std::memset(out, 0, kSectorBytes);
-      }
-    }
-    return 0;
-  }
   int ReadRawSectors(u64 firstSector, void* buffer, u32 count) override {
     if (count > 0 && firstSector + count > rawUnreadableFrom) return platform::kErrorFunctionFailed;
     u8* out = static_cast<u8*>(buffer);
@@ -85,12 +70,15 @@ class TrackVolume final : public testsupport::FakeVolumeBase {
     return 1;
   }
   int GetTotalBytes(i64* out) override {
-    *out = static_cast<i64>(m_Bytes.size());
+    *out = static_cast<i64>(Bytes().size());
     return 0;
   }
 
  private:
-  std::vector<u8> m_Bytes;
+  void Describe() {
+    name = "F:";
+    description = "Fuzz Drive";
+  }
 };
 
 }  // namespace fuzzing

@@ -17,12 +17,8 @@ namespace testsupport {
 class MemoryVolume : public FakeVolumeBase {
  public:
   // A copy of bytes after leadSectors sectors of zeros.
-  explicit MemoryVolume(std::vector<u8> bytes, u64 leadSectors = 0) : MemoryVolume(&m_Owned) {
-    const size_t lead = static_cast<size_t>(leadSectors) * kSectorBytes;
-    if (lead) bytes.insert(bytes.begin(), lead, 0);
-    bytes.resize((bytes.size() + kSectorBytes - 1) / kSectorBytes * kSectorBytes);
-    m_Owned = std::move(bytes);
-  }
+  explicit MemoryVolume(std::vector<u8> bytes, u64 leadSectors = 0)
+      : FakeVolumeBase("M:", "Memory Drive"), m_Owned(Medium(std::move(bytes), leadSectors)), m_pBytes(&m_Owned) {}
   MemoryVolume(const u8* bytes, size_t size, u64 leadSectors = 0)
       : MemoryVolume(std::vector<u8>(bytes, bytes + size), leadSectors) {}
   // The caller's bytes, read in place; they must outlive the volume. A last part sector
@@ -65,6 +61,14 @@ class MemoryVolume : public FakeVolumeBase {
   }
 
  private:
+  // bytes after leadSectors sectors of zeros, padded to whole sectors.
+  static std::vector<u8> Medium(std::vector<u8> bytes, u64 leadSectors) {
+    const size_t lead = static_cast<size_t>(leadSectors) * kSectorBytes;
+    if (lead) bytes.insert(bytes.begin(), lead, 0);
+    bytes.resize((bytes.size() + kSectorBytes - 1) / kSectorBytes * kSectorBytes);
+    return bytes;
+  }
+
   std::vector<u8> m_Owned;
   const std::vector<u8>* m_pBytes;
   int m_nReads = 0;
