@@ -12,17 +12,18 @@
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Volume/DeviceRecord.h"
+#include "support/TestEnvironment.h"
 
 namespace testsupport {
 
 class EmulatedDrive {
  public:
   EmulatedDrive(int number, const std::string& image) : m_strVariable("ORVANE_CDROM" + std::to_string(number)) {
-    setenv(m_strVariable.c_str(), image.c_str(), 1);
+    SetEnvironment(m_strVariable, image);
   }
   ~EmulatedDrive() {
     EngineObjects::DeviceList().Clear();
-    unsetenv(m_strVariable.c_str());
+    UnsetEnvironment(m_strVariable);
   }
   EmulatedDrive(const EmulatedDrive&) = delete;
   EmulatedDrive& operator=(const EmulatedDrive&) = delete;

@@ -239,7 +239,7 @@ class RecoveryContextTest : public QObject {
 
   void aPlantedLinkAsTheTemporaryFolderIsRefused() {
     plantedLinkIsRefused();
-    setenv("ORVANE_WRITABLE_DIR", m_pScratch->path().c_str(), 1);
+    testsupport::SetEnvironment("ORVANE_WRITABLE_DIR", m_pScratch->path().string());
   }
 
   void aFileAlreadyAtTheTickNameIsNeverTouched() {

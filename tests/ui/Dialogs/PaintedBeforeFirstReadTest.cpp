@@ -185,11 +185,11 @@ class PaintedBeforeFirstReadTest : public QObject {
     m_Image = testsupport::ReadWholeFile(m_Iso);
     m_nPhotoStart = FindSector(m_Image, m_Photo);
     QVERIFY(m_nPhotoStart > 0);
-    setenv("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs).c_str(), 1);
+    testsupport::SetEnvironment("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs));
   }
 
   void cleanupTestCase() {
-    unsetenv("ORVANE_FAILED_READ_MS");
+    testsupport::UnsetEnvironment("ORVANE_FAILED_READ_MS");
     uitest::ForgetScans(GetRecoveryContext());
     UiObjects::Destroy();
     m_pScratch.reset();

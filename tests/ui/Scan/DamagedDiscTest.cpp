@@ -100,11 +100,11 @@ class LargeFileDamage {
   LargeFileDamage(bool inFile, const fs::path& mapped, const fs::path& failing, testsupport::BadSectors bad)
       : m_Drive(0, (inFile ? failing : mapped).string()) {
     if (!inFile) return;
-    unsetenv("ORVANE_FAILED_READ_MS");
+    testsupport::UnsetEnvironment("ORVANE_FAILED_READ_MS");
     m_pFailing = std::make_unique<testsupport::FailingImageReads>(failing, std::vector{bad}, kSector,
                                                                   std::chrono::milliseconds(kFailedReadMs));
   }
-  ~LargeFileDamage() { setenv("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs).c_str(), 1); }
+  ~LargeFileDamage() { testsupport::SetEnvironment("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs)); }
   LargeFileDamage(const LargeFileDamage&) = delete;
   LargeFileDamage& operator=(const LargeFileDamage&) = delete;
 
@@ -168,11 +168,11 @@ class DamagedDiscTest : public QObject {
                                 testsupport::DdrescueMapText(m_Image.size(), {{m_nBadStart, kBadSectors}}));
     m_FailingIso = m_Work.path() / "failing.iso";
     fs::copy_file(iso, m_FailingIso);
-    setenv("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs).c_str(), 1);
+    testsupport::SetEnvironment("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs));
   }
 
   void cleanupTestCase() {
-    unsetenv("ORVANE_FAILED_READ_MS");
+    testsupport::UnsetEnvironment("ORVANE_FAILED_READ_MS");
     uitest::ForgetScans(GetRecoveryContext());
     UiObjects::Destroy();
     m_pScratch.reset();

@@ -50,9 +50,9 @@ const SampleDisc& GetSampleDisc() {
   return disc;
 }
 
-WritableScratch::WritableScratch() { setenv("ORVANE_WRITABLE_DIR", m_Scratch.path().c_str(), 1); }
+WritableScratch::WritableScratch() { testsupport::SetEnvironment("ORVANE_WRITABLE_DIR", m_Scratch.path().string()); }
 
-WritableScratch::~WritableScratch() { unsetenv("ORVANE_WRITABLE_DIR"); }
+WritableScratch::~WritableScratch() { testsupport::UnsetEnvironment("ORVANE_WRITABLE_DIR"); }
 
 namespace {
 
