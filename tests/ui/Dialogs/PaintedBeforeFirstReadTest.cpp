@@ -100,6 +100,17 @@ class FirstReadWatch final : public IVolumeIO {
   std::function<void()> m_OnEveryRead;
 };
 
+// Selects the first drive and puts a watch over its volume, with no scan behind it.
+FirstReadWatch* WatchFirstDrive(CRecoveryContext& context) {
+  if (!uitest::SelectFirstDrive(context)) return nullptr;
+  DeviceRecord* record = context.GetDeviceManager().GetDeviceRecord(0);
+  auto* watch = new FirstReadWatch(record->volume);
+  record->volume = watch;
+  context.GetFileSystemFactory().DestroyAll();
+  context.ClearTrees();
+  return watch;
+}
+
 // Notes whether the window handled a paint event.
 class PaintWatch : public QObject {
  public:
@@ -213,12 +224,8 @@ class PaintedBeforeFirstReadTest : public QObject {
     testsupport::WriteWholeFile(iso.string() + ".map", testsupport::DdrescueMapText(m_Image.size(), {{badSector, 1}}));
     uitest::EmulatedDrive drive(0, iso.string());
     CRecoveryContext& context = GetRecoveryContext();
-    QVERIFY(uitest::SelectFirstDrive(context));
-    DeviceRecord* record = context.GetDeviceManager().GetDeviceRecord(0);
-    auto* watch = new FirstReadWatch(record->volume);
-    record->volume = watch;
-    context.GetFileSystemFactory().DestroyAll();
-    context.ClearTrees();
+    FirstReadWatch* watch = WatchFirstDrive(context);
+    QVERIFY(watch);
     uitest::MessageRecorder boxes;
 
     // What the window had done when the first read was sent, and the screen then.
@@ -328,12 +335,8 @@ class PaintedBeforeFirstReadTest : public QObject {
   void savingWindowHasPaintedTheFileItReads() {
     uitest::EmulatedDrive drive(0, m_Iso.string());
     CRecoveryContext& context = GetRecoveryContext();
-    QVERIFY(uitest::SelectFirstDrive(context));
-    DeviceRecord* record = context.GetDeviceManager().GetDeviceRecord(0);
-    auto* watch = new FirstReadWatch(record->volume);
-    record->volume = watch;
-    context.GetFileSystemFactory().DestroyAll();
-    context.ClearTrees();
+    FirstReadWatch* watch = WatchFirstDrive(context);
+    QVERIFY(watch);
     uitest::MessageRecorder boxes;
     QVERIFY(uitest::QuickScan(context));
     KFileTree* tree = context.GetShownTree();
