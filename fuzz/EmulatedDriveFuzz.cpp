@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/Base/AllZeros.h"
 #include "Kernel/Device/Device.h"
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/DeviceTypes.h"
@@ -128,7 +129,6 @@ bool ImageSector(const DiscImage* image, u64 lba, bool raw, u8* out) {
   return run.stop == SectorResult::Ok && run.sectors == 1;
 }
 
-bool AllZero(const u8* p, size_t n) { return std::all_of(p, p + n, [](u8 b) { return b == 0; }); }
 
 // The volume's read of sectors [0, sectors) against the image, sector by sector.
 void CheckRead(KCdVolume& volume, const DiscImage* image, u64 sectors, bool raw) {
@@ -148,7 +148,7 @@ void CheckRead(KCdVolume& volume, const DiscImage* image, u64 sectors, bool raw)
     for (u64 lba = piece; lba < end; ++lba) {
       const u8* sector = got.data() + lba * size;
       const bool same = readable[lba] && std::memcmp(sector, want.data() + lba * size, size) == 0;
-      if (whole ? !same : !same && !AllZero(sector, size)) std::abort();
+      if (whole ? !same : !same && !IsAllZeros({sector, size})) std::abort();
     }
   }
 }

@@ -1,7 +1,6 @@
 #include "Kernel/Fat/FatCandidateLister.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "Kernel/Fat/FatConstants.h"
@@ -13,6 +12,7 @@
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/Progress/Progress.h"
+#include "Kernel/Volume/SectorsOrZeros.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "platform/Win32Error.h"
 
@@ -199,8 +199,7 @@ FatWalk FatCandidateLister::WalkDirectory(u32 cluster, u64 sector, Opening openi
     if (!m_pVisited->GetBit(cluster)) {
       m_pVisited->SetBit(cluster, 1);
       // A cluster that cannot be read is passed over as the drive's zeros would be.
-      if (m_View.volume->ReadSectors(sector, m_pBuffer, clusterSectors) != platform::kErrorSuccess)
-        std::memset(m_pBuffer, 0, u64{clusterSectors} * m_View.bytesPerSector);
+      ReadSectorsOrZeros(m_View.volume, sector, m_pBuffer, clusterSectors, m_View.bytesPerSector);
       if (k == 0 && opening == Opening::kDotPair && !HasDotEntries(m_pBuffer)) break;
       if (k == 0 && opening == Opening::kDotPairOrZeros) {
         if (!OpensDirectoryOrIsLost(m_pBuffer, m_View.bytesPerSector)) break;

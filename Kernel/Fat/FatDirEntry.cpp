@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Kernel/Base/AllZeros.h"
+
 namespace fat {
 
 namespace {
@@ -109,7 +111,7 @@ bool HasDotEntries(const u8* e) {
 }
 
 bool OpensDirectoryOrIsLost(const u8* firstSector, u32 sectorBytes) {
-  return HasDotEntries(firstSector) || std::all_of(firstSector, firstSector + sectorBytes, [](u8 b) { return b == 0; });
+  return HasDotEntries(firstSector) || IsAllZeros({firstSector, sectorBytes});
 }
 
 }  // namespace fat

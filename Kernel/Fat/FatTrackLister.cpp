@@ -1,16 +1,15 @@
 #include "Kernel/Fat/FatTrackLister.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
-#include "platform/Win32Error.h"
 #include "Kernel/Fat/FatConstants.h"
 #include "Kernel/Fat/FatDirEntry.h"
 #include "Kernel/Fat/FatEntryLister.h"
 #include "Kernel/Fat/KFatTable.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/Progress/Progress.h"
+#include "Kernel/Volume/SectorsOrZeros.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace fat {
@@ -75,8 +74,7 @@ bool FatTrackLister::ListDirectory(const PendingDirectory& directory, std::vecto
     if (!directory.deleted) ++m_nProgress;
     // A cluster that cannot be read is passed over as the drive's zeros would be: the
     // chain goes on past it.
-    if (m_View.volume->ReadSectors(sector, m_Buffer.get(), directory.sectors) != platform::kErrorSuccess)
-      std::memset(m_Buffer.get(), 0, u64{directory.sectors} * m_View.bytesPerSector);
+    ReadSectorsOrZeros(m_View.volume, sector, m_Buffer.get(), directory.sectors, m_View.bytesPerSector);
     if (directory.id != kRootNodeId && k == 0 && !OpensDirectoryOrIsLost(m_Buffer.get(), m_View.bytesPerSector))
       break;
     m_Made.clear();

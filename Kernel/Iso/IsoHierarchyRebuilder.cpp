@@ -4,18 +4,11 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "Kernel/Base/AllZeros.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoNames.h"
 #include "Kernel/Iso/IsoRecords.h"
 #include "Kernel/Volume/VolumeIO.h"
-
-namespace {
-
-bool IsAllZeros(std::span<const u8> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](u8 b) { return b == 0; });
-}
-
-}  // namespace
 
 KIsoHierarchyRebuilder::KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink)
     : m_pVolume(volume), m_nMediumSectors(mediumSectors), m_pSink(sink) {}

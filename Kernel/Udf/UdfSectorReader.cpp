@@ -1,13 +1,13 @@
 #include "Kernel/Udf/UdfSectorReader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <unordered_set>
 
 #include "platform/Win32Error.h"
 #include "Kernel/Udf/UdfBytes.h"
 #include "Kernel/Udf/UdfConstants.h"
+#include "Kernel/Volume/SectorsOrZeros.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace udf {
@@ -62,8 +62,7 @@ std::unique_ptr<u8[]> UdfSectorReader::ReadExtents(const KExtentList& extents, u
   for (const SectorExtent& extent : extents) {
     if (extent.count == 0) continue;
     // What cannot be read holds no descriptor, as a drive's unreadable sector does.
-    if (m_pVolume->ReadSectors(extent.start, buffer.get() + offset, extent.count) != platform::kErrorSuccess)
-      std::memset(buffer.get() + offset, 0, u64{extent.count} * kBlockBytes);
+    ReadSectorsOrZeros(m_pVolume, extent.start, buffer.get() + offset, extent.count, kBlockBytes);
     offset += u64{extent.count} * kBlockBytes;
   }
   *bytes = total * kBlockBytes;
