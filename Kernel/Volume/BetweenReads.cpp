@@ -13,6 +13,12 @@ KBetweenReadsScope::~KBetweenReadsScope() { g_pWindow = m_pPrevious; }
 
 namespace kernel {
 
-int BeforeDeviceRead() { return g_pWindow ? g_pWindow->BeforeDeviceRead() : 0; }
+int BeforeDeviceRead(u64 firstSector, u32 count) {
+  return g_pWindow ? g_pWindow->BeforeDeviceRead(firstSector, count) : 0;
+}
+
+void SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes) {
+  if (g_pWindow) g_pWindow->SectorsUnreadable(firstSector, count, sectorBytes);
+}
 
 }  // namespace kernel

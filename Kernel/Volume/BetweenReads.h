@@ -6,14 +6,22 @@
 // (KBetweenReadsScope), and every volume asks it before each read it sends to its drive:
 // the window lets events through on its own cadence and answers whether the job was
 // stopped. A stopped job reads nothing more: what it asked for and did not get reads as
-// zeros, as an unreadable sector does.
+// zeros, as an unreadable sector does. The volume also tells the window which sectors
+// it gave as zeros because the drive refused them, so a save can say which files hold
+// such zeros.
 #pragma once
+
+#include "Kernel/Base/Types.h"
 
 class IBetweenReads {
  public:
   virtual ~IBetweenReads() = default;
-  // Before a read of the drive; nonzero when the job was stopped.
-  virtual int BeforeDeviceRead() = 0;
+  // Before a read of count sectors from firstSector (the volume's own numbers) is sent
+  // to the drive; nonzero when the job was stopped.
+  virtual int BeforeDeviceRead(u64 firstSector, u32 count) = 0;
+  // count sectors of sectorBytes each, from firstSector on, were given to the job as
+  // zeros because the drive refused them, in this read or earlier in the job.
+  virtual void SectorsUnreadable(u64 /*firstSector*/, u32 /*count*/, u32 /*sectorBytes*/) {}
 };
 
 // Installs a window for its lifetime and puts back the one it replaced when it goes, so
@@ -32,6 +40,8 @@ class KBetweenReadsScope {
 namespace kernel {
 
 // Asks the installed window, if any; nonzero when the job was stopped.
-int BeforeDeviceRead();
+int BeforeDeviceRead(u64 firstSector, u32 count);
+// Tells the installed window, if any.
+void SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes);
 
 }  // namespace kernel

@@ -8,6 +8,7 @@
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/MmcCommands.h"
 #include "Kernel/Volume/BetweenReads.h"
+#include "Kernel/Volume/ReadJob.h"
 
 KCdVolume::~KCdVolume() { ReleaseDevice(); }
 
@@ -29,35 +30,62 @@ ICdDevice* KCdVolume::CdDevice() const { return dynamic_cast<ICdDevice*>(m_pDevi
 // from its end until one fails; the sectors between the two failures become zeros
 // without being read. A wholly unreadable piece so costs three failed reads (the piece,
 // its first sector, its last sector) however long the drive retries each, and a piece
-// with one bad spot keeps every good sector on both sides of it. Once the job's window
-// says the job was stopped nothing more is read: the rest of the request is zeros.
+// with one bad spot keeps every good sector on both sides of it. The sectors from the
+// first failure to the second count as refused: for the rest of the job they are zeros
+// without a command, and a read that meets them sends the drive only its other sectors,
+// in pieces and trimmed as ever. Once the job's window says the job was stopped nothing
+// more is read: the rest of the request is zeros.
 template <typename ReadFn>
 int KCdVolume::ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sectorSize,
                             ReadFn read) {
   if (count && !buffer) return platform::kErrorInvalidParameter;
+  ForgetEarlierJobs();
   u8* bytes = static_cast<u8*>(buffer);
-  const u64 deviceSector = firstSector + RegionStart();
-  for (u32 done = 0; done < count; done += kPieceSectors) {
-    const u32 sectors = std::min(kPieceSectors, count - done);
-    u8* piece = bytes + size_t{done} * sectorSize;
-    const ReadOutcome outcome = ReadOnce(read, deviceSector + done, piece, sectors);
-    if (outcome == ReadOutcome::kGood) continue;
-    u32 unread = count - done;
-    if (outcome == ReadOutcome::kFailed) {
-      if (TrimFailedPiece(read, deviceSector + done, piece, sectors, sectorSize)) continue;
-      piece += size_t{sectors} * sectorSize;
-      unread -= sectors;
+  for (u32 done = 0; done < count;) {
+    u8* at = bytes + size_t{done} * sectorSize;
+    const u64 sector = firstSector + done;
+    const KRefusedSectors::Range refused = m_Refused.NextFrom(sector);
+    if (refused.begin <= sector) {
+      const u32 known = static_cast<u32>(std::min<u64>(refused.end - sector, count - done));
+      std::memset(at, 0, size_t{known} * sectorSize);
+      m_ReadCounts.remembered += known;
+      kernel::SectorsUnreadable(sector, known, sectorSize);
+      done += known;
+      continue;
     }
-    std::memset(piece, 0, size_t{unread} * sectorSize);
-    break;
+    const u32 run = static_cast<u32>(std::min<u64>(refused.begin - sector, count - done));
+    if (!ReadRun(read, sector, at, run, sectorSize)) {
+      std::memset(at + size_t{run} * sectorSize, 0, size_t{count - done - run} * sectorSize);
+      break;
+    }
+    done += run;
   }
   return 0;
 }
 
 template <typename ReadFn>
+bool KCdVolume::ReadRun(ReadFn& read, u64 firstSector, u8* at, u32 count, u32 sectorSize) {
+  for (u32 done = 0; done < count; done += kPieceSectors) {
+    const u32 sectors = std::min(kPieceSectors, count - done);
+    u8* piece = at + size_t{done} * sectorSize;
+    const ReadOutcome outcome = ReadOnce(read, firstSector + done, piece, sectors);
+    if (outcome == ReadOutcome::kGood) continue;
+    u32 unread = count - done;
+    if (outcome == ReadOutcome::kFailed) {
+      if (TrimFailedPiece(read, firstSector + done, piece, sectors, sectorSize)) continue;
+      piece += size_t{sectors} * sectorSize;
+      unread -= sectors;
+    }
+    std::memset(piece, 0, size_t{unread} * sectorSize);
+    return false;
+  }
+  return true;
+}
+
+template <typename ReadFn>
 KCdVolume::ReadOutcome KCdVolume::ReadOnce(ReadFn& read, u64 sector, u8* at, u32 count) {
-  if (kernel::BeforeDeviceRead() != 0) return ReadOutcome::kStopped;
-  if (read(sector, at, count) == 0) {
+  if (kernel::BeforeDeviceRead(sector, count) != 0) return ReadOutcome::kStopped;
+  if (read(RegionStart() + sector, at, count) == 0) {
     ++m_ReadCounts.good;
     return ReadOutcome::kGood;
   }
@@ -88,12 +116,26 @@ bool KCdVolume::TrimFailedPiece(ReadFn& read, u64 firstSector, u8* piece, u32 se
     if (outcome == ReadOutcome::kFailed) break;
     if (outcome == ReadOutcome::kStopped) {
       zero(begin, end);
+      Refused(firstSector + begin, 1, sectorSize);
       return false;
     }
     --end;
   }
   zero(begin, end);
+  Refused(firstSector + begin, end - begin, sectorSize);
   return true;
+}
+
+void KCdVolume::Refused(u64 firstSector, u32 count, u32 sectorSize) {
+  if (m_nRefusedJob != 0) m_Refused.Add(firstSector, count);
+  kernel::SectorsUnreadable(firstSector, count, sectorSize);
+}
+
+void KCdVolume::ForgetEarlierJobs() {
+  const u64 job = kernel::CurrentReadJob();
+  if (job == m_nRefusedJob) return;
+  m_Refused.Clear();
+  m_nRefusedJob = job;
 }
 
 int KCdVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept {
@@ -160,6 +202,7 @@ int KCdVolume::GetName(std::string* out) {
 
 int KCdVolume::Open(const DeviceRecord* record, int index) {
   if (m_pDevice) ReleaseDevice();
+  m_Refused.Clear();
   if (!record) return 0;
   m_record = *record;
   m_index = index;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Kernel/Volume/ReadJob.h"
 #include "ui/Dialogs/MarqueeBar.h"
 #include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Strings/ProgramStrings.h"
@@ -70,13 +71,14 @@ void CProgressDlg::RunJob() {
   PaintOnScreenBeforeJob(this);
   m_Pacer.Restart();
   if (m_pJob) {
+    KReadJobScope job;
     KBetweenReadsScope betweenReads(this);
     m_pJob(&m_Sink, m_pData);
   }
   accept();
 }
 
-int CProgressDlg::BeforeDeviceRead() {
+int CProgressDlg::BeforeDeviceRead(u64 /*firstSector*/, u32 /*count*/) {
   m_Pacer.PumpWhenDue();
   return m_Sink.IsCanceled();
 }

@@ -63,7 +63,7 @@ class CProgressDlg : public CColorfulDialog, private IBetweenReads {
   };
 
   void RunJob();
-  int BeforeDeviceRead() override;
+  int BeforeDeviceRead(u64 firstSector, u32 count) override;
 
   Sink m_Sink{this};
   QProgressBar* m_pBar;

@@ -8,6 +8,7 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/Volume/ReadJob.h"
 #include "ui/Browser/FileBrowserWnd.h"
 #include "ui/Browser/FileListCtrl.h"
 #include "ui/Browser/FileTreeCtrl.h"
@@ -125,6 +126,8 @@ int CRecoveryMainDlg::RunScan(bool quick) {
   context.ClearTrees();
   if (!disc) return 0;
   const std::optional<u64> goodReadsBefore = GoodReads(volume);
+  // Whatever windows the scan opens, it is one job: no refused sector is asked twice.
+  KReadJobScope job;
   if (quick) {
     disc->SetVolume(volume);
     disc->SetFilter(nullptr);

@@ -16,6 +16,7 @@
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
+#include "Kernel/Volume/ReadJob.h"
 #include "platform/Files.h"
 #include "platform/Win32Error.h"
 #include "ui/Context/RecoveryContext.h"
@@ -136,6 +137,7 @@ void CSavingFileDlg::RunSave() {
 
   int finished = 0;
   {
+    KReadJobScope job;
     KBetweenReadsScope betweenReads(this);
     finished = SaveNodeChildren(m_pTree->GetRoot(), m_strDestinationFolder);
   }
@@ -270,7 +272,7 @@ void CSavingFileDlg::SetValue(u64 value) {
   FieldsToControls();
 }
 
-int CSavingFileDlg::BeforeDeviceRead() {
+int CSavingFileDlg::BeforeDeviceRead(u64 /*firstSector*/, u32 /*count*/) {
   m_Pacer.PumpWhenDue();
   return IsCanceled();
 }

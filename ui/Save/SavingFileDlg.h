@@ -80,7 +80,7 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
 
  private:
   void RunSave();
-  int BeforeDeviceRead() override;
+  int BeforeDeviceRead(u64 firstSector, u32 count) override;
   void FieldsToControls();
   // The folder for a checked folder node at path: path or the first free numbered
   // name, made now; empty when none could be made.

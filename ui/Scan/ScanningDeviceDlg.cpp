@@ -13,6 +13,7 @@
 #include "Kernel/Base/Trace.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/Device/VolumeGeometry.h"
+#include "Kernel/Volume/ReadJob.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "platform/Clock.h"
 #include "ui/Context/RecoveryContext.h"
@@ -149,6 +150,8 @@ void CScanningDeviceDlg::FailToStart(int messageId) {
 
 void CScanningDeviceDlg::RunPass() {
   PaintOnScreenBeforeJob(this);
+  // One job from the pass's first read through the rebuilding at its end.
+  KReadJobScope job;
   IVolumeIO* volume = GetRecoveryContext().GetSelectedVolume();
   if (!volume) {
     FailToStart(kIdsInternalError);
@@ -220,7 +223,7 @@ void CScanningDeviceDlg::PassHooks::AfterChunk(u64 position) {
   }
 }
 
-int CScanningDeviceDlg::PassHooks::BeforeDeviceRead() {
+int CScanningDeviceDlg::PassHooks::BeforeDeviceRead(u64 /*firstSector*/, u32 /*count*/) {
   m_Pacer.PumpWhenDue();
   return m_pDialog->m_Sink.IsCanceled();
 }

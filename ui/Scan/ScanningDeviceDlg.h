@@ -85,7 +85,7 @@ class CScanningDeviceDlg : public CColorfulDialog {
     bool IsStopRequested() override;
     void ChunkScanned(const ScanStats& stats, u64 position, u32 count) override;
     void AfterChunk(u64 position) override;
-    int BeforeDeviceRead() override;
+    int BeforeDeviceRead(u64 firstSector, u32 count) override;
 
    private:
     CScanningDeviceDlg* m_pDialog;

@@ -87,7 +87,7 @@ class DamagedDisc {
 class StopAfter : public IBetweenReads {
  public:
   explicit StopAfter(int calls) : m_nStopAt(calls) {}
-  int BeforeDeviceRead() override { return ++calls > m_nStopAt ? 1 : 0; }
+  int BeforeDeviceRead(u64, u32) override { return ++calls > m_nStopAt ? 1 : 0; }
   int calls = 0;
 
  private:
