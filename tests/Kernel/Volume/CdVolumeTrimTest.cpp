@@ -14,6 +14,7 @@
 #include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Volume/BetweenReads.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/Volume/ReadJob.h"
 #include "Kernel/support/EmulatedDrive.h"
 #include "platform/Device/Emulated/FailingImageReads.h"
 #include "support/TestSupport.h"
@@ -204,6 +205,124 @@ TEST(CdVolumeTrim, AStopBetweenTwoReadsEndsTheRequestAtOnce) {
     EXPECT_EQ(disc.volume.GetReadCounts().failed, c.failedReads);
     EXPECT_EQ(buffer, disc.Expected(32, 64, c.lost));
   }
+}
+
+// Within one job a sector the drive refused is given as zeros without a command: the
+// sectors between a piece's two failures count as refused, a read that meets them sends
+// only its other sectors (in pieces, trimmed as ever), raw reads share what cooked reads
+// found, and the next job asks the drive again. Sectors 40-59 are bad: the first read
+// of 32-63 costs 3 failed reads and leaves 40-59 refused.
+TEST(CdVolumeTrim, WithinAJobARefusedSectorIsNeverAskedAgain) {
+  struct Case {
+    const char* what;
+    bool raw;
+    u32 first, count;
+    u64 goodReads, failedReads, remembered;
+  } cases[] = {
+      {"the same read again: only its good edges are sent", false, 32, 32, 2, 0, 20},
+      {"inside the refused range: no command at all", false, 45, 10, 0, 0, 10},
+      {"across its start and past its end", false, 36, 40, 2, 0, 20},
+      {"its end and the good sectors after it", false, 56, 8, 1, 0, 4},
+      {"raw reads share what the cooked read found", true, 32, 32, 2, 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DamagedDisc disc({{40, 20}});
+    ASSERT_TRUE(disc.opened);
+    KReadJobScope job;
+    std::vector<u8> buffer(32 * kUser);
+    ASSERT_EQ(disc.volume.ReadSectors(32, buffer.data(), 32), 0);
+    ASSERT_EQ(disc.volume.GetReadCounts().failed, 3u);
+    EXPECT_EQ(disc.volume.GetRefusedRangeCount(), 1u);
+
+    const VolumeReadCounts before = disc.volume.GetReadCounts();
+    const size_t sectorSize = c.raw ? kRaw : kUser;
+    std::vector<u8> again(c.count * sectorSize, 0x77);
+    ASSERT_EQ(c.raw ? disc.volume.ReadRawSectors(c.first, again.data(), c.count)
+                    : disc.volume.ReadSectors(c.first, again.data(), c.count),
+              0);
+    const VolumeReadCounts after = disc.volume.GetReadCounts();
+    EXPECT_EQ(after.good - before.good, c.goodReads);
+    EXPECT_EQ(after.failed - before.failed, c.failedReads);
+    EXPECT_EQ(after.remembered - before.remembered, c.remembered);
+    if (!c.raw) {
+      const u32 lostFirst = std::max(c.first, 40u);
+      const u32 lostEnd = std::min(c.first + c.count, 60u);
+      EXPECT_EQ(again, disc.Expected(c.first, c.count, {{lostFirst, lostEnd - lostFirst}}));
+    } else {
+      for (u32 s = 0; s < c.count; ++s) {
+        const u8* sector = again.data() + s * kRaw;
+        const bool lost = c.first + s >= 40 && c.first + s < 60;
+        const std::vector<u8> user(sector + 16, sector + 16 + kUser);
+        EXPECT_EQ(lost ? std::vector<u8>(sector, sector + kRaw) : user,
+                  lost ? std::vector<u8>(kRaw, 0) : disc.Expected(c.first + s, 1, {}))
+            << "sector " << c.first + s;
+      }
+    }
+  }
+}
+
+TEST(CdVolumeTrim, EachJobAsksTheDriveAgainAndOutsideJobsNothingIsRemembered) {
+  DamagedDisc disc({{40, 20}});
+  ASSERT_TRUE(disc.opened);
+  std::vector<u8> buffer(32 * kUser);
+  auto failedReadsOf = [&] {
+    const u64 before = disc.volume.GetReadCounts().failed;
+    disc.volume.ReadSectors(32, buffer.data(), 32);
+    return disc.volume.GetReadCounts().failed - before;
+  };
+  {
+    KReadJobScope job;
+    EXPECT_EQ(failedReadsOf(), 3u);
+    {
+      KReadJobScope inner;  // a window inside the job's command: the same job
+      EXPECT_EQ(failedReadsOf(), 0u);
+    }
+    EXPECT_EQ(failedReadsOf(), 0u);
+  }
+  EXPECT_EQ(failedReadsOf(), 3u);  // no job
+  EXPECT_EQ(failedReadsOf(), 3u);
+  EXPECT_EQ(disc.volume.GetRefusedRangeCount(), 0u);
+  KReadJobScope next;
+  EXPECT_EQ(failedReadsOf(), 3u);  // the disc may have been cleaned between the jobs
+  EXPECT_EQ(buffer, disc.Expected(32, 32, {{40, 20}}));
+}
+
+// A window hears of each read before it is sent, with its sectors, and of the sectors
+// given as zeros, whether the drive refused them now or earlier in the job.
+TEST(CdVolumeTrim, TheWindowHearsOfEveryReadAndOfTheSectorsGivenAsZeros) {
+  struct Listener : IBetweenReads {
+    int BeforeDeviceRead(u64 first, u32 count) override {
+      reads.push_back({first, count});
+      return 0;
+    }
+    void SectorsUnreadable(u64 first, u32 count, u32 sectorBytes) override {
+      zeros.push_back({first, count});
+      bytes += u64{count} * sectorBytes;
+    }
+    std::vector<BadSectors> reads, zeros;
+    u64 bytes = 0;
+  } window;
+  DamagedDisc disc({{40, 20}});
+  ASSERT_TRUE(disc.opened);
+  std::vector<u8> buffer(40 * kRaw);
+  KReadJobScope job;
+  KBetweenReadsScope scope(&window);
+  disc.volume.ReadSectors(32, buffer.data(), 32);
+  disc.volume.ReadRawSectors(36, buffer.data(), 40);
+  auto pairs = [](const std::vector<BadSectors>& runs) {
+    std::vector<std::pair<u64, u64>> out;
+    for (const BadSectors& run : runs) out.emplace_back(run.first, run.count);
+    return out;
+  };
+  std::vector<std::pair<u64, u64>> reads{{32, 32}};
+  for (u64 s = 32; s <= 40; ++s) reads.emplace_back(s, 1);
+  for (u64 s = 63; s >= 59; --s) reads.emplace_back(s, 1);
+  reads.emplace_back(36, 4);
+  reads.emplace_back(60, 16);
+  EXPECT_EQ(pairs(window.reads), reads);
+  EXPECT_EQ(pairs(window.zeros), (std::vector<std::pair<u64, u64>>{{40, 20}, {40, 20}}));
+  EXPECT_EQ(window.bytes, 20 * kUser + 20 * kRaw);
 }
 
 TEST(CdVolumeTrim, ScopesNestAndOutsideThemNothingIsAsked) {

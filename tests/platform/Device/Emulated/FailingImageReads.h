@@ -1,6 +1,7 @@
 // An image file that fails reads over some of its sectors while the object lives, as a
 // failing disk under the image would: a read that touches a bad sector fails whole.
-// Counts the failed reads; each may take a set time, as the disk's retries do.
+// Counts the failed reads and keeps the sectors each asked for; each may take a set
+// time, as the disk's retries do.
 #pragma once
 
 #include <chrono>
@@ -28,6 +29,8 @@ class FailingImageReads {
   FailingImageReads& operator=(const FailingImageReads&) = delete;
 
   uint64_t Failed() const { return m_nFailed; }
+  // The sectors of the file each failed read asked for, in order.
+  const std::vector<BadSectors>& FailedReads() const { return m_FailedReads; }
 
  private:
   bool Fails(const std::string& path, uint64_t offset, size_t length) {
@@ -36,6 +39,7 @@ class FailingImageReads {
     for (const BadSectors& run : m_Bad) {
       if (offset < (run.first + run.count) * m_nSectorSize && run.first * m_nSectorSize < end) {
         ++m_nFailed;
+        m_FailedReads.push_back({offset / m_nSectorSize, (end + m_nSectorSize - 1) / m_nSectorSize - offset / m_nSectorSize});
         if (m_Delay.count() > 0) std::this_thread::sleep_for(m_Delay);
         return true;
       }
@@ -48,6 +52,7 @@ class FailingImageReads {
   uint64_t m_nSectorSize;
   std::chrono::milliseconds m_Delay;
   uint64_t m_nFailed = 0;
+  std::vector<BadSectors> m_FailedReads;
 };
 
 }  // namespace testsupport
