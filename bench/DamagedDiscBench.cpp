@@ -4,13 +4,18 @@
 //
 //   damaged_disc_bench [megabytes [bad-sectors [failed-read-ms]]]
 //
-// Defaults: a 700 MiB image (genisoimage's tree of text files extended with sparse
-// filler) read twice (the second pass from the page cache), then the same image with
-// 256 unreadable sectors at 300 MiB: once marked by a mapfile, with failed reads of
-// 100 ms, and once without one, the image file itself failing its reads there (a failing
-// disk under the image) and every failed read of the file taking 100 ms. Prints the
-// pass's throughput, and for the damaged passes the failed reads (of the drive, and of
-// the file) and the seconds spent in the unreadable area.
+// Defaults: a 700 MiB image (genisoimage's tree of text files and an MP3, extended with
+// sparse filler) read twice (the second pass from the page cache), then the same image
+// with unreadable sectors marked by a mapfile, each failed read taking 100 ms: 256 at
+// 300 MiB, and 64 inside the MP3, which the Deep Scan's recogniser walks ahead of the
+// pass; each with Deep Scan and without it. Last, without a mapfile, the image file
+// itself failing its reads over the 256 (a failing disk under the image), every failed
+// read of the file taking 100 ms. Each pass, with the rebuilding at its end, is one job,
+// as in the program: a sector the drive refused is not asked for again; the damaged
+// passes with Deep Scan also run outside a job, where every read asks the drive, for
+// comparison. Prints the pass's throughput, and for the damaged passes the failed reads
+// (of the drive, and of the file), the sectors given as zeros from the job's memory and
+// the seconds spent in the unreadable area.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,7 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kernel/DeviceManager/DeviceList.h"
@@ -29,6 +36,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/RawScan/KRawScanMgr.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/Volume/ReadJob.h"
 #include "Kernel/support/EmulatedDrive.h"
 #include "bench/BenchImage.h"
 #include "platform/Device/Emulated/FailingImageReads.h"
@@ -42,7 +50,19 @@ constexpr u32 kSector = 2048;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-std::string MakeImage(const fs::path& folder, u64 megabytes) {
+// The first sector of image that opens with the first sector of file; 0 when none does.
+u64 SectorOpening(const std::string& image, const fs::path& file) {
+  const std::vector<u8> head = testsupport::ReadWholeFile(file);
+  std::ifstream in(image, std::ios::binary);
+  std::vector<u8> sector(kSector);
+  for (u64 n = 0; head.size() >= kSector && in.read(reinterpret_cast<char*>(sector.data()), kSector); ++n) {
+    if (std::equal(sector.begin(), sector.end(), head.begin())) return n;
+  }
+  return 0;
+}
+
+// The image, and the first sector of its MP3 (0 without one).
+std::pair<std::string, u64> MakeImage(const fs::path& folder, u64 megabytes) {
   const auto source = folder / "src";
   for (int d = 0; d < 60; ++d) {
     const auto dir = source / ("DIR" + std::to_string(d));
@@ -52,9 +72,13 @@ std::string MakeImage(const fs::path& folder, u64 megabytes) {
       out << std::string(static_cast<size_t>(100 + 37 * f), static_cast<char>('a' + f % 26));
     }
   }
+  const fs::path mp3 = source / "song.mp3";
+  if (testsupport::RunCommand("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=60 -ac 1 -c:a libmp3lame "
+                              "-b:a 128k -write_xing 0 -id3v2_version 0 '" + mp3.string() + "'") != 0)
+    std::printf("ffmpeg failed: no MP3 on the image\n");
   const std::string image = (folder / "bench.iso").string();
   MakeBenchImage(source, image, "-J", megabytes, "genisoimage failed: the image is filler only", "image");
-  return image;
+  return {image, fs::exists(mp3) ? SectorOpening(image, mp3) : 0};
 }
 
 // Times the chunks that lie in [first, first + count).
@@ -81,7 +105,7 @@ struct PassFigures {
 
 // Drive 0 over image, its volume opened as the device list does, and one Full Scan
 // pass of the disc object over it.
-PassFigures RunPass(const std::string& image, u64 badFirst, u64 badCount) {
+PassFigures RunPass(const std::string& image, u64 badFirst, u64 badCount, bool asOneJob = true) {
   const testsupport::EmulatedDrive drive(0, image);
   DeviceRecord record = testsupport::OpticalDriveRecord(fs::file_size(image) / kSector);
   KCdVolume volume;
@@ -94,7 +118,11 @@ PassFigures RunPass(const std::string& image, u64 badFirst, u64 badCount) {
   IFileSystem* disc = factory.CreateFileSystem(kFileSystemOpticalDisc);
   AreaClock area(badFirst, badCount);
   const auto start = Clock::now();
-  kernel::ScanWholeMedium(&volume, {disc}, &area);
+  {
+    std::optional<KReadJobScope> job;
+    if (asOneJob) job.emplace();
+    kernel::ScanWholeMedium(&volume, {disc}, &area);
+  }
   figures.seconds = Seconds(Clock::now() - start);
   figures.areaSeconds = Seconds(area.inArea);
   figures.reads = volume.GetReadCounts();
@@ -105,8 +133,9 @@ PassFigures RunPass(const std::string& image, u64 badFirst, u64 badCount) {
 
 void Print(const char* what, const PassFigures& f) {
   const double mib = static_cast<double>(f.sectors) * kSector / (1024.0 * 1024.0);
-  std::printf("%-28s %8.3f s  %8.1f MB/s  drive reads %" PRIu64 " good, %" PRIu64 " failed; in the area %.3f s\n", what,
-              f.seconds, mib / f.seconds, f.reads.good, f.reads.failed, f.areaSeconds);
+  std::printf("%-34s %8.3f s  %8.1f MB/s  drive reads %" PRIu64 " good, %" PRIu64 " failed, %" PRIu64
+              " sectors remembered; in the area %.3f s\n",
+              what, f.seconds, mib / f.seconds, f.reads.good, f.reads.failed, f.reads.remembered, f.areaSeconds);
 }
 
 }  // namespace
@@ -118,27 +147,39 @@ int main(int argc, char** argv) {
   const u64 badCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 256;
   const char* delay = argc > 3 ? argv[3] : "100";
   const fs::path folder = fs::temp_directory_path() / ("damaged-bench-" + std::to_string(getpid()));
-  const std::string image = MakeImage(folder, megabytes);
+  const auto [image, mp3Sector] = MakeImage(folder, megabytes);
   const u64 badFirst = (std::min<u64>(300, megabytes / 2) << 20) / kSector;
   std::printf("Deep Scan types %d; image %" PRIu64 " MiB\n", rawTypes.GetTypeCount(), megabytes);
 
   Print("clean, first pass", RunPass(image, 0, 0));
   Print("clean, from the page cache", RunPass(image, 0, 0));
-  testsupport::WriteWholeFile(image + ".map",
-                              testsupport::DdrescueMapText(fs::file_size(image), {{badFirst, badCount}}));
   setenv("ORVANE_FAILED_READ_MS", delay, 1);
-  char what[96];
-  std::snprintf(what, sizeof(what), "%" PRIu64 " bad sectors, %s ms", badCount, delay);
-  Print(what, RunPass(image, badFirst, badCount));
+  const struct {
+    const char* where;
+    u64 first, count;
+  } areas[] = {{"in the filler", badFirst, badCount}, {"inside the MP3", mp3Sector + 100, 64}};
+  for (const auto& area : areas) {
+    if (area.first == 100) continue;  // no MP3
+    testsupport::WriteWholeFile(image + ".map",
+                                testsupport::DdrescueMapText(fs::file_size(image), {{area.first, area.count}}));
+    char what[96];
+    std::snprintf(what, sizeof(what), "%" PRIu64 " bad %s, %s ms", area.count, area.where, delay);
+    Print(what, RunPass(image, area.first, area.count));
+    Print("  the same outside a job", RunPass(image, area.first, area.count, false));
+    for (int i = 0; i < rawTypes.GetTypeCount(); ++i) rawTypes.SetTypeSelected(i, 0);
+    Print("  the same without Deep Scan", RunPass(image, area.first, area.count));
+    for (int i = 0; i < rawTypes.GetTypeCount(); ++i) rawTypes.SetTypeSelected(i, 1);
+  }
 
   fs::remove(image + ".map");
   unsetenv("ORVANE_FAILED_READ_MS");
   {
+    char what[96];
     const testsupport::FailingImageReads failing(image, {{badFirst, badCount}}, kSector,
                                                  std::chrono::milliseconds(std::strtoul(delay, nullptr, 10)));
     std::snprintf(what, sizeof(what), "%" PRIu64 " bad in the file, %s ms", badCount, delay);
     Print(what, RunPass(image, badFirst, badCount));
-    std::printf("%-28s failed file reads %" PRIu64 "\n", "", failing.Failed());
+    std::printf("%-34s failed file reads %" PRIu64 "\n", "", failing.Failed());
   }
 
   EngineObjects::DeviceList().Clear();
