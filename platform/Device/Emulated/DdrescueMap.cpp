@@ -169,9 +169,11 @@ bool ReadableAreas::HasReadableBlock(uint64_t blockSize, uint64_t blockCount) co
   });
 }
 
+std::string MapfilePathFor(const std::string& imagePath) { return imagePath + ".map"; }
+
 int LoadReadableAreas(const std::string& imagePath, ReadableAreas* out) {
   *out = ReadableAreas();
-  std::string mapPath = imagePath + ".map";
+  const std::string mapPath = MapfilePathFor(imagePath);
   struct stat info {};
   if (::stat(mapPath.c_str(), &info) != 0) {
     return errno == ENOENT ? kErrorSuccess : Win32ErrorFromErrno(errno);

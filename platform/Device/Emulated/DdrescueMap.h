@@ -77,6 +77,9 @@ class ReadableAreas {
   std::vector<ByteRange> good_;  // sorted, disjoint, not touching
 };
 
+// The mapfile beside an image file: "<imagePath>.map".
+std::string MapfilePathFor(const std::string& imagePath);
+
 // Loads "<imagePath>.map" when it exists. Returns 0 (with everything readable when
 // there is no mapfile) or the Win32 error of a mapfile that exists but cannot be read.
 int LoadReadableAreas(const std::string& imagePath, ReadableAreas* out);

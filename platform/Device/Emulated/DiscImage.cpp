@@ -55,7 +55,7 @@ int DiscImage::OpenSpan(const std::string& path, uint32_t sectorSize, Span* span
   }
   result = LoadReadableAreas(path, &span->readable);
   if (result != kErrorSuccess) {
-    *detail = "cannot read " + path + ".map";
+    *detail = "cannot read " + MapfilePathFor(path);
     return result;
   }
   span->sectorSize = sectorSize;
@@ -242,6 +242,15 @@ bool DiscImage::HasReadableSector() const {
   return std::any_of(spans_.begin(), spans_.end(), [](const Span& span) {
     return span.readable.HasReadableBlock(span.sectorSize, span.sectorCount);
   });
+}
+
+std::vector<std::string> DiscImage::FilesWithoutReadableSector() const {
+  std::vector<std::string> files;
+  for (const Span& span : spans_) {
+    if (span.sectorCount > 0 && !span.readable.HasReadableBlock(span.sectorSize, span.sectorCount))
+      files.push_back(span.file.Path());
+  }
+  return files;
 }
 
 }  // namespace platform::emulated

@@ -64,6 +64,9 @@ class DiscImage {
   uint64_t SectorCount() const { return sectorCount_; }
   // False when the mapfiles leave no whole sector of the disc readable.
   bool HasReadableSector() const;
+  // The image files (the plain image, or the cue sheet's .bin files) that hold sectors
+  // of which their mapfiles leave none readable.
+  std::vector<std::string> FilesWithoutReadableSector() const;
   const std::vector<DiscTrack>& Tracks() const { return tracks_; }
   // The track owning an LBA (the one whose firstSector is the last not above it).
   const DiscTrack* TrackAt(uint64_t lba) const;

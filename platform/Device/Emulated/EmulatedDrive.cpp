@@ -102,7 +102,7 @@ int OpenEmulatedDrive(int number, const std::string& imageSetting,
     } else if (image->SectorCount() > 0 && !image->HasReadableSector()) {
       // The disc stays in the drive and every read of it fails, as the mapfile says;
       // without a word the scan would simply find nothing.
-      ReportUnusableImageOnce(number, imageSetting, "the mapfile marks no sector of the image readable");
+      ReportNothingReadableOnce(number, imageSetting, image->FilesWithoutReadableSector());
     }
   }
   *out = std::make_unique<EmulatedDrive>(number, std::move(image));

@@ -353,14 +353,38 @@ TEST(EmulatedDriveOpen, AMapfileThatLeavesNothingReadableIsSaidOnce) {
     ASSERT_EQ(platform::emulated::OpenEmulatedDrive(5, image.string(), &drive), 0);
     ASSERT_EQ(platform::emulated::OpenEmulatedDrive(5, image.string(), &again), 0);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, c.said ? "emulated drive 5: cannot use the image " + image.string() +
-                                 ": the mapfile marks no sector of the image readable\n"
+    // The mapfile is named, beside the image file it belongs to (a cue sheet's .bin).
+    EXPECT_EQ(said, c.said ? "emulated drive 5: every read of the image " + image.string() + " fails: the mapfile " +
+                                 file.string() + ".map marks no sector of " + file.string() + " readable\n"
                            : "");
     EXPECT_EQ(Be32(ReadCapacity(*drive).data, 0), 39u);
     if (c.said) {
       EXPECT_EQ(ReadCd(*drive, 0, 1).Sense(), kUnrecoveredRead);
     }
   }
+}
+
+// A cue sheet over two .bin files, neither with a readable sector: each mapfile is named
+// with its .bin, in the sheet's order.
+TEST(EmulatedDriveOpen, EachMapfileThatLeavesNothingReadableIsNamed) {
+  testsupport::ScratchDir scratch;
+  std::string sheet;
+  for (const char* name : {"one.bin", "two.bin"}) {
+    testsupport::WriteWholeFile(scratch / name, testsupport::PatternBytes(20 * 2352, 5));
+    testsupport::WriteWholeFile((scratch / name).string() + ".map", std::string("0x0 0xB7C0 -\n"));
+    sheet += std::string("FILE ") + name + " BINARY\n TRACK 0" + (name[0] == 'o' ? "1" : "2") +
+             " AUDIO\n INDEX 01 00:00:00\n";
+  }
+  const fs::path cue = scratch / "two.cue";
+  testsupport::WriteWholeFile(cue, sheet);
+  testing::internal::CaptureStderr();
+  std::unique_ptr<IDeviceHandle> drive;
+  ASSERT_EQ(platform::emulated::OpenEmulatedDrive(6, cue.string(), &drive), 0);
+  const std::string one = (scratch / "one.bin").string(), two = (scratch / "two.bin").string();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "emulated drive 6: every read of the image " + cue.string() + " fails: the mapfile " + one +
+                ".map marks no sector of " + one + " readable; the mapfile " + two + ".map marks no sector of " +
+                two + " readable\n");
 }
 
 TEST(EmulatedDriveOpen, EmptyImageIsADriveWithoutMedium) {
