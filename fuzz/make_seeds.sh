@@ -5,6 +5,9 @@
 # Usage: make_seeds.sh OUTDIR [MAKE_STATE_SEEDS]
 # MAKE_STATE_SEEDS is the built fuzz/MakeStateSeeds program; without it the reader
 # state target gets no seeds from real scans.
+# A missing tool or a failing fixture script leaves its seeds out, on a developer's
+# partial machine; under ORVANE_REQUIRE_TOOLS=1 (scripts/test sets it, having installed
+# every tool) it fails the run instead, as it fails the tests.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 fixtures="$here/../tests/fixtures"
@@ -21,7 +24,13 @@ for target in CueSheetFuzz DdrescueMapFuzz IsoSectorFuzz IsoImageFuzz NodeTableF
 done
 cp -r "$here/seeds/." "$out/"
 
-have() { command -v "$1" >/dev/null 2>&1; }
+# Says why the seeds of a step are left out; under ORVANE_REQUIRE_TOOLS=1 it ends the run.
+left_out() {
+  echo "make_seeds.sh: $1" >&2
+  if [ "${ORVANE_REQUIRE_TOOLS:-0}" = 1 ]; then exit 1; fi
+  return 1
+}
+have() { command -v "$1" >/dev/null 2>&1 || left_out "$1 is missing: its seeds are left out"; }
 
 # Scan-result records.
 python3 "$here/make_state_seeds.py" "$out"
@@ -104,7 +113,8 @@ if [ -f "$work/iso.iso" ]; then
 fi
 
 # Samples of every streaming type, as the recognisers' tests make them.
-if bash "$fixtures/make_raw_samples.sh" "$work/raw" >/dev/null 2>&1; then
+if bash "$fixtures/make_raw_samples.sh" "$work/raw" >/dev/null 2>&1 ||
+  left_out "make_raw_samples.sh failed: the minimal samples stand in"; then
   cp "$work/raw/samples/"* "$out/RecognisersFuzz/"
 else
   mkdir -p "$work/minimal"
@@ -120,7 +130,8 @@ streaming=("$out/RecognisersFuzz"/*)
 engine="$fixtures/engine_samples"
 recognisers="$out/RecognisersFuzz"
 walk=()
-if bash "$fixtures/make_walk_samples.sh" "$work/walk" >/dev/null 2>&1; then
+if bash "$fixtures/make_walk_samples.sh" "$work/walk" >/dev/null 2>&1 ||
+  left_out "make_walk_samples.sh failed: no walking types' samples"; then
   walk=("$work/walk/samples/"*)
 fi
 python3 - "$recognisers" "${walk[@]}" "$engine"/* <<'PY'
@@ -162,7 +173,8 @@ for options in "--vat 200" "--vat 150 --efe" "--vat none" "--vat 200 --rewrite a
 done
 if have mkudffs; then
   truncate -s 1M "$work/mkudffs.img"
-  if mkudffs --blocksize=2048 --media-type=hd "$work/mkudffs.img" >/dev/null 2>&1; then
+  if mkudffs --blocksize=2048 --media-type=hd "$work/mkudffs.img" >/dev/null 2>&1 ||
+    left_out "mkudffs failed: no mkudffs medium"; then
     sparse "$work/mkudffs.img" "$out/UdfImageFuzz/mkudffs"
   fi
 fi
@@ -200,8 +212,10 @@ printf '\x28\0\0\0\0\x10\0\0\x01\0\0\0\0\0\0\0\x0a\x01' > "$out/SgIoFuzz/read10"
 
 # Camera raws: exiftool's TIFF structures carrying a real JPEG, in both byte orders.
 if have exiftool && have convert; then
-  bash "$fixtures/make_raw_preview_samples.sh" "$work/camera_raw" >/dev/null 2>&1 &&
+  if bash "$fixtures/make_raw_preview_samples.sh" "$work/camera_raw" >/dev/null 2>&1 ||
+    left_out "make_raw_preview_samples.sh failed: no camera raw seeds"; then
     cp "$work/camera_raw/tiff_raw_le.raw" "$work/camera_raw/tiff_raw_be.raw" "$out/CameraRawJpegFuzz/"
+  fi
 fi
 
 # Media for the Deep Scan pass: each of the shared engines' samples (compound
