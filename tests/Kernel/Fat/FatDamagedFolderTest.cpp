@@ -1,10 +1,12 @@
 // A folder of files with long names, on FAT32 media made by mkfs.fat and mtools on
-// 2048-byte sectors, whose directory's first sector cannot be read: the emulated
-// drive fails it over a ddrescue mapfile and gives it as zeros, or a test volume
-// gives it as zeros. Quick Scan and Full Scan list every file whose short entry lies
-// in a readable sector, in that folder; a file is listed under its long name when
-// every part of it could be read, else under its short name, never under the parts
-// that remain. Every file is written out and compared byte for byte.
+// 2048-byte sectors, with a sector of its directory that cannot be read: its first,
+// which the emulated drive fails over a ddrescue mapfile and gives as zeros, or a
+// test volume gives as zeros; or the first of its second cluster, whose read a test
+// volume fails, leaving another folder's directory sector in the buffer. Quick Scan
+// and Full Scan list every file whose short entry lies in a readable sector, in that
+// folder, and nothing of what a failed read left behind; a file is listed under its
+// long name when every part of it could be read, else under its short name, never
+// under the parts that remain. Every file is written out and compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/support/NamedFiles.h"
+#include "Kernel/support/StaleReadVolume.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -30,8 +33,9 @@ using fattest::FolderEntry;
 using fattest::FolderLayout;
 
 const std::string kMany = "MANY       ";
+const std::string kDocs = "DOCS       ";
 
-enum class Damage { kDriveCannotRead, kSectorOfZeros };
+enum class Damage { kDriveCannotRead, kSectorOfZeros, kReadLeavesStaleBytes };
 enum class ScanKind { kQuick, kFull };
 
 // Names of two parts each, and of three, so that a damaged sector's end falls
@@ -53,7 +57,7 @@ struct Case {
 };
 
 std::string CaseName(const Case& c) {
-  const char* damage[] = {"DriveCannotRead", "SectorOfZeros"};
+  const char* damage[] = {"DriveCannotRead", "SectorOfZeros", "ReadLeavesStaleBytes"};
   return std::string(damage[static_cast<int>(c.damage)]) + "ClusterOf" + std::to_string(c.clusterSectors) +
          (c.scan == ScanKind::kQuick ? "Quick" : "Full") + c.names.label;
 }
@@ -88,14 +92,21 @@ class FatDamagedFolder : public ::testing::TestWithParam<Case> {
   }
 
   // The volume that damages sector as the case asks; null when it cannot be opened.
-  IVolumeIO* DamagedVolume(const fs::path& image, u64 sector) {
+  IVolumeIO* DamagedVolume(const fs::path& image, const FolderLayout& layout, u64 sector) {
     const Case& c = GetParam();
     if (c.damage == Damage::kDriveCannotRead) {
       disc = std::make_unique<testsupport::DiscInDrive>(image, std::vector<testsupport::BadSectors>{{sector, 1}});
       return disc->IsOpen() ? &disc->volume : nullptr;
     }
-    plain = std::make_unique<testsupport::TestImageVolume>(image);
-    plain->ZeroSectors(sector, 1);
+    plain = std::make_unique<testsupport::StaleReadVolume>(image);
+    if (c.damage == Damage::kSectorOfZeros) {
+      plain->ZeroSectors(sector, 1);
+    } else {
+      plain->failingSector = sector;
+      plain->stale = layout.SectorBytes(layout.FolderSectors(kDocs).at(0));
+      // The sector read during the scan and fails when listed, as a marginal one may.
+      plain->failing = c.scan == ScanKind::kQuick;
+    }
     return plain->IsOpen() ? plain.get() : nullptr;
   }
 
@@ -108,6 +119,7 @@ class FatDamagedFolder : public ::testing::TestWithParam<Case> {
     if (plain) {
       ScanStats stats;
       fattest::RunFullScan(reader, plain.get(), &stats);
+      plain->failing = GetParam().damage == Damage::kReadLeavesStaleBytes;
     } else {
       kernel::ScanWholeMedium(volume, {reader}, nullptr, 16);
     }
@@ -116,7 +128,7 @@ class FatDamagedFolder : public ::testing::TestWithParam<Case> {
 
   testsupport::ScratchDir scratch;
   std::unique_ptr<testsupport::DiscInDrive> disc;
-  std::unique_ptr<testsupport::TestImageVolume> plain;
+  std::unique_ptr<testsupport::StaleReadVolume> plain;
 };
 
 TEST_P(FatDamagedFolder, ListsEveryFileWhoseEntryCanBeReadUnderAWholeName) {
@@ -128,12 +140,18 @@ TEST_P(FatDamagedFolder, ListsEveryFileWhoseEntryCanBeReadUnderAWholeName) {
   const FolderLayout layout(image);
   const std::map<std::string, FolderEntry> files = layout.FolderFiles(kMany);
   ASSERT_EQ(files.size(), static_cast<size_t>(c.names.count));
-  const u64 damaged = layout.FolderSectors(kMany).at(0);
-  const Expected expected = ExpectedListing(files, {damaged});
+  // A failed read is the chain's second cluster's, and takes all it asked for with it.
+  const bool failedRead = c.damage == Damage::kReadLeavesStaleBytes;
+  const u64 damaged = layout.FolderSectors(kMany).at(failedRead ? layout.ClusterSectors() : 0);
+  std::set<u64> lost{damaged};
+  if (failedRead) {
+    for (u32 s = 1; s < layout.ClusterSectors(); ++s) lost.insert(damaged + s);
+  }
+  const Expected expected = ExpectedListing(files, lost);
   ASSERT_LT(expected.listed.size(), files.size());
   ASSERT_EQ(expected.namesCut, c.namesCut);
 
-  IVolumeIO* volume = DamagedVolume(image, damaged);
+  IVolumeIO* volume = DamagedVolume(image, layout, damaged);
   ASSERT_TRUE(volume);
   KFatFileSystem reader;
   ASSERT_NO_FATAL_FAILURE(List(volume, &reader));
@@ -165,8 +183,12 @@ std::vector<Case> Cases() {
     const Case rows[] = {
         {Damage::kDriveCannotRead, 1, scan, kTwoParts, 0},
         {Damage::kSectorOfZeros, 4, scan, kTwoParts, 0},
+        {Damage::kReadLeavesStaleBytes, 1, scan, kTwoParts, 0},
+        {Damage::kReadLeavesStaleBytes, 4, scan, kTwoParts, 0},
         {Damage::kDriveCannotRead, 1, scan, kThreeParts, 1},
         {Damage::kSectorOfZeros, 4, scan, kThreeParts, 1},
+        {Damage::kReadLeavesStaleBytes, 1, scan, kThreeParts, 1},
+        {Damage::kReadLeavesStaleBytes, 4, scan, kThreeParts, 0},
     };
     cases.insert(cases.end(), std::begin(rows), std::end(rows));
   }
