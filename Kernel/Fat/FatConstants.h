@@ -37,6 +37,7 @@ constexpr u32 kBootFat32Tag = 82;           // 8 bytes
 constexpr u32 kDirEntryBytes = 32;
 constexpr u32 kEntryName = 0;              // 8 bytes
 constexpr u32 kEntryExtension = 8;         // 3 bytes
+constexpr u32 kShortNameBytes = 11;        // name and extension
 constexpr u32 kEntryAttributes = 11;       // u8
 constexpr u32 kEntryCreationTime = 14;     // u16
 constexpr u32 kEntryCreationDate = 16;     // u16
@@ -60,6 +61,8 @@ constexpr int kLongNameMaxParts = 20;
 constexpr int kLongNamePartChars = 13;
 // UCS-2 offsets of a part's 13 characters.
 constexpr u32 kLongNameCharOffsets[kLongNamePartChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+// A part's byte holding the checksum of its short entry's name.
+constexpr u32 kLongNameChecksum = 13;
 // Room of a name, its NUL included; names hold at most 519 bytes.
 constexpr int kNameBufferBytes = 520;
 constexpr int kMaxNameBytes = kNameBufferBytes - 1;

@@ -9,7 +9,6 @@ namespace fat {
 
 namespace {
 
-constexpr u32 kShortNameBytes = 11;
 constexpr u32 kBaseNameBytes = 8;
 constexpr u32 kExtensionBytes = 3;
 

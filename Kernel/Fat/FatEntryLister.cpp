@@ -25,7 +25,7 @@ bool FatEntryLister::IsSkipped(const FatDirEntry& entry) const {
 
 std::string FatEntryLister::NameOf(const FatDirEntry& entry) {
   std::string name;
-  if (m_pLongName->partCount > 0) {
+  if (m_pLongName->partCount > 0 && m_pLongName->IsWholeNameOf(entry)) {
     name = m_pLongName->GatheredName();
     if (!IsValidLongName(name.c_str())) name.clear();
   }

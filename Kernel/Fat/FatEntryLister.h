@@ -31,7 +31,8 @@ class FatEntryLister {
  private:
   // True for an entry that is no file, folder or long-name part of a listing.
   bool IsSkipped(const FatDirEntry& entry) const;
-  // The long name gathered before the entry when it is valid, else the 8.3 name.
+  // The long name gathered right before the entry when it is whole and valid, else
+  // the 8.3 name.
   std::string NameOf(const FatDirEntry& entry);
   FileNode* MakeNode(const FatDirEntry& entry, u32 parentId);
 

@@ -19,7 +19,7 @@ Bytes File(const char* name, u32 cluster, u32 size) { return ShortEntry(name, 0x
 Bytes Dir(const char* name, u32 cluster) { return ShortEntry(name, 0x10, cluster, 0); }
 
 std::vector<Bytes> Named(const std::u16string& longName, const Bytes& shortEntry, bool deleted = false) {
-  std::vector<Bytes> entries = LongNameParts(longName, deleted);
+  std::vector<Bytes> entries = LongNameParts(longName, deleted, ShortNameChecksum(shortEntry));
   entries.push_back(shortEntry);
   return entries;
 }

@@ -322,7 +322,9 @@ TEST(FatLongNames, APartWhoseDeletedStateDiffersStartsOver) {
 
 TEST(FatLongNames, TheTwentyFirstPartStartsOver) {
   FatLongNameState state;
-  const Bytes part = LongNameParts(u"abcdefghijklm")[0];
+  // Not marked as a name's last part, which would start over by itself.
+  Bytes part = LongNameParts(u"abcdefghijklm")[0];
+  part[0] = 1;
   for (int i = 0; i < 20; ++i) state.AddPart(FatDirEntry(part.data()));
   EXPECT_EQ(state.partCount, 20);
   EXPECT_EQ(state.GatheredName().size(), 260u);

@@ -41,7 +41,13 @@ Bytes ShortEntry(const std::string& name11, u8 attributes, u32 cluster, u32 size
   return e;
 }
 
-std::vector<Bytes> LongNameParts(const std::u16string& name, bool deleted) {
+u8 ShortNameChecksum(const Bytes& shortEntry) {
+  u8 sum = 0;
+  for (int i = 0; i < 11; ++i) sum = static_cast<u8>(((sum >> 1) | (sum << 7)) + shortEntry[i]);
+  return sum;
+}
+
+std::vector<Bytes> LongNameParts(const std::u16string& name, bool deleted, u8 checksum) {
   static constexpr int kOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
   std::u16string units = name;
   const size_t parts = (units.size() + 12) / 13;
@@ -55,6 +61,7 @@ std::vector<Bytes> LongNameParts(const std::u16string& name, bool deleted) {
     const u8 sequence = static_cast<u8>(p + 1) | (p + 1 == parts ? 0x40 : 0);
     e[0] = deleted ? 0xE5 : sequence;
     e[11] = 0x0F;
+    e[13] = checksum;
     for (int k = 0; k < 13; ++k) Put16(&e, kOffsets[k], units[p * 13 + k]);
     entries.push_back(e);
   }

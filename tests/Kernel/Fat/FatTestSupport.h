@@ -25,9 +25,11 @@ constexpr u16 kTime = (12 << 11) | (30 << 5) | 5;
 // A short entry; name11 is the 11 name bytes, padded with spaces.
 Bytes ShortEntry(const std::string& name11, u8 attributes, u32 cluster, u32 size, u16 date = kDate,
                  u16 time = kTime);
-// The long-name parts of name in the order they lie on disc (last part first); a
-// deleted name has 0xE5 in place of every sequence number.
-std::vector<Bytes> LongNameParts(const std::u16string& name, bool deleted = false);
+// The checksum of a short entry's 11 name bytes that its long-name parts carry.
+u8 ShortNameChecksum(const Bytes& shortEntry);
+// The long-name parts of name in the order they lie on disc (last part first), each
+// carrying checksum; a deleted name has 0xE5 in place of every sequence number.
+std::vector<Bytes> LongNameParts(const std::u16string& name, bool deleted = false, u8 checksum = 0);
 // The "." and ".." entries of a directory at cluster whose parent is parent.
 std::vector<Bytes> DotEntries(u32 cluster, u32 parent);
 Bytes Join(const std::vector<Bytes>& pieces);
