@@ -6,6 +6,7 @@
 
 #include "Kernel/Base/AllZeros.h"
 #include "Kernel/Iso/IsoConstants.h"
+#include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoNames.h"
 #include "Kernel/Iso/IsoRecords.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -13,8 +14,8 @@
 KIsoHierarchyRebuilder::KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink)
     : m_pVolume(volume), m_nMediumSectors(mediumSectors), m_pSink(sink) {}
 
-void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits,
-                                     const std::vector<IsoDirectoryHit>& describedRoots) {
+void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryExtent>& hits,
+                                     const std::vector<IsoDirectoryExtent>& describedRoots) {
   u8 sector[iso::kSectorSize];
   // A sector met twice (a pass repeated over the same area) is one directory.
   std::unordered_set<u32> seen;
@@ -22,8 +23,8 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits,
   m_NamedDirectories.clear();
   m_DirectoryStarts.clear();
   m_NamedChildren.clear();
-  for (const IsoDirectoryHit& hit : hits) m_DirectoryStarts.insert(hit.sector);
-  for (const IsoDirectoryHit& hit : hits) {
+  for (const IsoDirectoryExtent& hit : hits) m_DirectoryStarts.insert(hit.sector);
+  for (const IsoDirectoryExtent& hit : hits) {
     if (!seen.insert(hit.sector).second) continue;
     RebuildDirectory(hit, Found::kBySieve, sector);
   }
@@ -42,9 +43,9 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits,
   }
 }
 
-void KIsoHierarchyRebuilder::RebuildDescribedRoots(const std::vector<IsoDirectoryHit>& describedRoots, u8* buffer) {
+void KIsoHierarchyRebuilder::RebuildDescribedRoots(const std::vector<IsoDirectoryExtent>& describedRoots, u8* buffer) {
   std::unordered_set<u32> listed;
-  for (const IsoDirectoryHit& root : describedRoots) {
+  for (const IsoDirectoryExtent& root : describedRoots) {
     if (m_nChildSectorBudget == 0) break;
     if (m_DirectoryStarts.count(root.sector) || !listed.insert(root.sector).second) continue;
     const size_t candidates = m_RootCandidates.size();
@@ -69,13 +70,13 @@ void KIsoHierarchyRebuilder::RebuildNamedChildren(u8* buffer) {
   std::unordered_set<u32> listed;
   // The queue grows while it is walked: a child read so may name children of its own.
   for (size_t next = 0; next < m_NamedChildren.size() && m_nChildSectorBudget > 0; ++next) {
-    const IsoDirectoryHit child = m_NamedChildren[next];
+    const IsoDirectoryExtent child = m_NamedChildren[next];
     if (m_DirectoryStarts.count(child.sector) || !listed.insert(child.sector).second) continue;
     RebuildDirectory(child, Found::kByParentRecord, buffer);
   }
 }
 
-bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* buffer) {
+bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryExtent& hit, Found found, u8* buffer) {
   const u64 size = std::min<u64>(hit.size, iso::kMaxDirectoryBytes);
   const u64 sectors = (size + iso::kSectorSize - 1) / iso::kSectorSize;
   const std::span<const u8> sector(buffer, iso::kSectorSize);

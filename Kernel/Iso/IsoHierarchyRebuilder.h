@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Kernel/Base/Types.h"
-#include "Kernel/Iso/IsoDirectorySieve.h"
+#include "Kernel/Iso/IsoDirectoryExtent.h"
 #include "Kernel/Iso/IsoEntry.h"
 
 class IVolumeIO;
@@ -28,13 +28,13 @@ class KIsoHierarchyRebuilder {
   // recorded in it. The roots the volume descriptors name (describedRoots) are read
   // the same way when no hit describes them: a root whose first sector is lost still
   // gives the entries of its other sectors, under a "$Root%d" of its own.
-  void Rebuild(const std::vector<IsoDirectoryHit>& hits, const std::vector<IsoDirectoryHit>& describedRoots = {});
+  void Rebuild(const std::vector<IsoDirectoryExtent>& hits, const std::vector<IsoDirectoryExtent>& describedRoots = {});
 
  private:
   enum class Found { kBySieve, kByParentRecord };
   // False when a directory read from a record turns out to hold other data.
-  bool RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* sector);
-  void RebuildDescribedRoots(const std::vector<IsoDirectoryHit>& describedRoots, u8* sector);
+  bool RebuildDirectory(const IsoDirectoryExtent& hit, Found found, u8* sector);
+  void RebuildDescribedRoots(const std::vector<IsoDirectoryExtent>& describedRoots, u8* sector);
   void RebuildNamedChildren(u8* sector);
 
   IVolumeIO* m_pVolume;
@@ -45,7 +45,7 @@ class KIsoHierarchyRebuilder {
   std::unordered_set<u32> m_NamedDirectories;
   std::unordered_set<u32> m_DirectoryStarts;
   // Child directories named by a record, by extent and length, in the order met.
-  std::vector<IsoDirectoryHit> m_NamedChildren;
+  std::vector<IsoDirectoryExtent> m_NamedChildren;
   // Sectors the children read from their parents' records may still take.
   u64 m_nChildSectorBudget = 0;
 };
