@@ -49,12 +49,15 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryExtent>& hits
   m_RootCandidates.clear();
   m_NamedDirectories.clear();
   m_DirectoryStarts.clear();
+  m_ReadDirectories.clear();
+  m_DescribedRoots.clear();
+  m_RecordsNamingRoots.clear();
   m_NamedChildren.clear();
   for (const IsoDirectoryExtent& hit : hits) m_DirectoryStarts.insert(hit.sector);
+  for (const IsoDirectoryExtent& root : describedRoots) m_DescribedRoots.insert(root.sector);
   // A sector met twice (a pass repeated over the same area) is one directory.
-  std::unordered_set<u32> seen;
   for (const IsoDirectoryExtent& hit : hits) {
-    if (seen.insert(hit.sector).second) RebuildDirectory(hit, Found::kBySieve, sector);
+    if (m_ReadDirectories.insert(hit.sector).second) RebuildDirectory(hit, Found::kBySieve, sector);
   }
   m_nByRecordSectorBudget = IsoDirectorySectorBudget(m_nMediumSectors);
   RebuildDescribedRoots(describedRoots, sector);
@@ -64,10 +67,9 @@ void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryExtent>& hits
 
 void KIsoHierarchyRebuilder::RebuildDescribedRoots(const std::vector<IsoDirectoryExtent>& describedRoots,
                                                    u8* buffer) {
-  std::unordered_set<u32> listed;
   for (const IsoDirectoryExtent& root : describedRoots) {
     if (m_nByRecordSectorBudget == 0) break;
-    if (m_DirectoryStarts.count(root.sector) || !listed.insert(root.sector).second) continue;
+    if (!m_ReadDirectories.insert(root.sector).second) continue;
     const size_t candidates = m_RootCandidates.size();
     if (!RebuildDirectory(root, Found::kByRecord, buffer)) continue;
     // A readable first sector made the root from its parent entry; a lost one leaves
@@ -79,12 +81,10 @@ void KIsoHierarchyRebuilder::RebuildDescribedRoots(const std::vector<IsoDirector
 }
 
 void KIsoHierarchyRebuilder::RebuildNamedChildren(u8* buffer) {
-  std::unordered_set<u32> listed;
   // The queue grows while it is walked: a child read so may name children of its own.
   for (size_t next = 0; next < m_NamedChildren.size() && m_nByRecordSectorBudget > 0; ++next) {
     const IsoDirectoryExtent child = m_NamedChildren[next];
-    if (m_DirectoryStarts.count(child.sector) || !listed.insert(child.sector).second) continue;
-    RebuildDirectory(child, Found::kByRecord, buffer);
+    if (m_ReadDirectories.insert(child.sector).second) RebuildDirectory(child, Found::kByRecord, buffer);
   }
 }
 
@@ -161,6 +161,11 @@ void KIsoHierarchyRebuilder::AddEntryOfRecord(const IsoDirectoryExtent& director
     m_NamedDirectories.insert(entry.id);
     if (!m_DirectoryStarts.count(entry.id) && m_NamedChildren.size() < iso::kMaxDirectoryHits)
       m_NamedChildren.push_back({entry.extent, entry.dataLength});
+    // Whether the root it names stays a root is known only when every directory is read.
+    if (m_DescribedRoots.count(entry.id) && m_RecordsNamingRoots.size() < iso::kMaxDirectoryHits) {
+      m_RecordsNamingRoots.push_back(entry);
+      return;
+    }
   }
   m_pSink->AddEntry(entry);
 }
@@ -172,12 +177,19 @@ void KIsoHierarchyRebuilder::KeepRootCandidate(const IsoEntry& root) {
 
 void KIsoHierarchyRebuilder::MakeRoots() {
   // Some writers point every Joliet parent entry back at its own directory; such a
-  // directory is named by an entry of its real parent, so it is no root.
+  // directory is named by an entry of its real parent, so it is no root. A root a
+  // volume descriptor names is one whatever names it: a record that names it as a
+  // child would show the root's entries a second time, under that record's name.
+  std::unordered_set<u32> made;
   for (IsoEntry& root : m_RootCandidates) {
-    if (m_NamedDirectories.count(root.id)) continue;
+    if (m_NamedDirectories.count(root.id) && !m_DescribedRoots.count(root.id)) continue;
     char name[32];
     std::snprintf(name, sizeof(name), "$Root%d", ++m_nRootCounter);
     root.name = name;
     m_pSink->AddEntry(root);
+    made.insert(root.id);
+  }
+  for (const IsoEntry& entry : m_RecordsNamingRoots) {
+    if (!made.count(entry.id)) m_pSink->AddEntry(entry);
   }
 }

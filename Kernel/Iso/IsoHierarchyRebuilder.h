@@ -1,7 +1,8 @@
 // The Full Scan's second half: every directory found is read once and every entry in
 // it is made, so that the ISO9660 and the Joliet hierarchies (of every session) come
 // back, each under a "$Root%d" of its own. A directory is found by the sieve (its
-// first sector), by a volume descriptor's root record, or by its parent's record.
+// first sector), by a volume descriptor's root record, or by its parent's record; one
+// named in several of these ways is still read once.
 #pragma once
 
 #include <span>
@@ -29,7 +30,9 @@ class KIsoHierarchyRebuilder {
   // so are the children it names in turn; an unreadable sector loses only the entries
   // recorded in it. The roots the volume descriptors name (describedRoots) are read
   // the same way when no hit describes them: a root whose first sector is lost still
-  // gives the entries of its other sectors, under a "$Root%d" of its own.
+  // gives the entries of its other sectors, under a "$Root%d" of its own. A root a
+  // volume descriptor names stays a root whatever record names it, and such a record
+  // makes no entry.
   void Rebuild(const std::vector<IsoDirectoryExtent>& hits,
                const std::vector<IsoDirectoryExtent>& describedRoots = {});
 
@@ -55,6 +58,12 @@ class KIsoHierarchyRebuilder {
   std::vector<IsoEntry> m_RootCandidates;
   std::unordered_set<u32> m_NamedDirectories;
   std::unordered_set<u32> m_DirectoryStarts;
+  // Every directory read (or tried), by first sector, whatever found it.
+  std::unordered_set<u32> m_ReadDirectories;
+  // The roots the volume descriptors name, by first sector.
+  std::unordered_set<u32> m_DescribedRoots;
+  // Entries of records that name a described root, kept back until the roots are known.
+  std::vector<IsoEntry> m_RecordsNamingRoots;
   // Child directories named by a record, by extent and length, in the order met.
   std::vector<IsoDirectoryExtent> m_NamedChildren;
   // Sectors the directories found by a record may still take.
