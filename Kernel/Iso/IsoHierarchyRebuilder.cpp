@@ -89,7 +89,7 @@ void KIsoHierarchyRebuilder::RebuildNamedChildren(u8* buffer) {
 }
 
 bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryExtent& directory, Found found, u8* buffer) {
-  const u64 sectors = IsoSectorsFor(std::min<u64>(directory.size, iso::kMaxDirectoryBytes));
+  const u64 sectors = IsoDirectorySectors(directory.size);
   const std::span<const u8> sector(buffer, iso::kSectorSize);
   const bool byRecord = found == Found::kByRecord;
   for (u64 s = 0; s < sectors; ++s) {

@@ -110,7 +110,9 @@ std::set<std::string> NamesRecordedIn(const Bytes& image, u32 sector, bool first
 }
 
 enum class ScanKind { kQuick, kFull };
-enum class Damage { kNone, kFirstSectorUnreadable, kOwnEntryDateOutOfRange };
+// With its own entry's length 0 a directory is known to take only its first sector
+// (where that entry lies): the records of its other sectors count as lost.
+enum class Damage { kNone, kFirstSectorUnreadable, kOwnEntryDateOutOfRange, kOwnEntryLengthZero };
 
 struct Case {
   const char* kind;  // of make-iso-image.sh: "joliet" (ISO9660 + Joliet), "rrip" (+ Rock Ridge only)
@@ -119,7 +121,7 @@ struct Case {
 };
 
 std::string CaseName(const Case& c) {
-  const char* damage[] = {"Undamaged", "FirstSectorUnreadable", "OwnEntryDateOutOfRange"};
+  const char* damage[] = {"Undamaged", "FirstSectorUnreadable", "OwnEntryDateOutOfRange", "OwnEntryLengthZero"};
   return std::string(c.kind) + (c.scan == ScanKind::kQuick ? "Quick" : "Full") + damage[static_cast<int>(c.damage)];
 }
 
@@ -175,6 +177,12 @@ class IsoDamagedDirectory : public ::testing::Test {
       }
       // Hour 24 in the date of the directory's own entry.
       if (damage == Damage::kOwnEntryDateOutOfRange) bytes[static_cast<size_t>(h.extent) * kSector + 18 + 3] = 24;
+      if (damage == Damage::kOwnEntryLengthZero) {
+        for (u32 s = 1; s < (h.size + kSector - 1) / kSector; ++s)
+          lost[h.readerType].merge(NamesRecordedIn(bytes, h.extent + s, false));
+        ASSERT_FALSE(lost[h.readerType].empty());
+        isotest::PutBoth32(&bytes[static_cast<size_t>(h.extent) * kSector + 10], 0);
+      }
     }
     testsupport::WriteWholeFile(image, bytes);
     disc.emplace(image, bad);
@@ -263,7 +271,8 @@ std::vector<Case> EveryCase() {
   std::vector<Case> cases;
   for (const char* kind : {"joliet", "rrip"}) {
     for (ScanKind scan : {ScanKind::kQuick, ScanKind::kFull}) {
-      for (Damage damage : {Damage::kNone, Damage::kFirstSectorUnreadable, Damage::kOwnEntryDateOutOfRange})
+      for (Damage damage : {Damage::kNone, Damage::kFirstSectorUnreadable, Damage::kOwnEntryDateOutOfRange,
+                            Damage::kOwnEntryLengthZero})
         cases.push_back({kind, scan, damage});
     }
   }
