@@ -58,7 +58,8 @@ constexpr int kMaxGmtOffset = 52;
 constexpr u32 kMaxPathTableBytes = 65535u * 264u;
 // A directory larger than this is taken as damage; its first sectors are still read.
 constexpr u32 kMaxDirectoryBytes = 32u * 1024 * 1024;
-// Directory sectors one listing reads when the medium's size is unknown.
+// Directory sectors one walk (a Quick Scan's listing of a track, or the Full Scan's
+// reads of directories named by records) may read when the medium's size is unknown.
 constexpr u64 kUnknownMediumSectorBudget = 1u << 21;
 // Entries one reader makes, and directory starts one Full Scan remembers.
 constexpr u32 kMaxEntries = 1u << 22;

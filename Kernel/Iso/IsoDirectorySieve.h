@@ -5,12 +5,6 @@
 
 #include "Kernel/Base/Types.h"
 
-// Where a directory's first sector was found and how long its first record says it is.
-struct IsoDirectoryHit {
-  u32 sector;
-  u32 size;
-};
-
 struct IsoDirectoryRecord;
 
 // Whether the sector opens with a directory's own entry: its first record is sound and

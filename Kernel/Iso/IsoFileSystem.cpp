@@ -9,6 +9,7 @@
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoDate.h"
+#include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoHierarchyRebuilder.h"
 #include "Kernel/Iso/IsoRecords.h"
 #include "Kernel/Iso/IsoTrackReader.h"

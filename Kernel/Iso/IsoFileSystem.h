@@ -12,7 +12,7 @@
 
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileSystem/IFileSystem.h"
-#include "Kernel/Iso/IsoDirectorySieve.h"
+#include "Kernel/Iso/IsoDirectoryExtent.h"
 #include "Kernel/Iso/IsoEntry.h"
 
 class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
@@ -49,7 +49,7 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
 
   int IsJoliet() const { return m_bJoliet; }
   KFileNodeTable* GetNodeTable() { return &m_NodeTable; }
-  const std::vector<IsoDirectoryHit>& GetDirectoryHits() const { return m_Hits; }
+  const std::vector<IsoDirectoryExtent>& GetDirectoryHits() const { return m_Hits; }
   // The first sector of the node's data (its extent location).
   static u32 GetExtent(const FileNode* node) { return node->GetReaderU32(0); }
 
@@ -75,7 +75,8 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   i32 m_bFullScan = 0;
   // The newest recording year the sieve accepts, fixed when a Full Scan begins.
   u32 m_nNewestYear;
-  std::vector<IsoDirectoryHit> m_Hits;
+  // The directories the sieve found, by first sector and the length their own entries give.
+  std::vector<IsoDirectoryExtent> m_Hits;
   // The roots the volume descriptors met in the pass name, by extent and length.
-  std::vector<IsoDirectoryHit> m_DescribedRoots;
+  std::vector<IsoDirectoryExtent> m_DescribedRoots;
 };

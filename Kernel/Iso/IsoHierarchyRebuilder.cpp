@@ -2,156 +2,194 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 #include "Kernel/Base/AllZeros.h"
 #include "Kernel/Iso/IsoConstants.h"
+#include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoNames.h"
 #include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Iso/IsoWalkBounds.h"
 #include "Kernel/Volume/VolumeIO.h"
+
+namespace {
+
+IsoEntry EntryOfRecord(const IsoDirectoryRecord& record, u32 directory) {
+  IsoEntry entry;
+  entry.name = IsoFullScanName(record.identifier);
+  entry.id = record.extent;
+  entry.parentId = directory;
+  entry.isDirectory = record.IsDirectory();
+  entry.hasData = true;
+  entry.dataLength = record.dataLength;
+  entry.extent = record.extent;
+  entry.fileTime = IsoDateToFileTime(record.date);
+  return entry;
+}
+
+// A root made from the volume descriptor's record, for a root whose own entries are lost.
+IsoEntry EntryOfDescribedRoot(const IsoDirectoryExtent& root) {
+  IsoEntry entry;
+  entry.id = root.sector;
+  entry.parentId = 0;
+  entry.isDirectory = true;
+  entry.hasData = true;
+  entry.dataLength = root.size;
+  entry.extent = root.sector;
+  return entry;
+}
+
+}  // namespace
 
 KIsoHierarchyRebuilder::KIsoHierarchyRebuilder(IVolumeIO* volume, u64 mediumSectors, IIsoEntrySink* sink)
     : m_pVolume(volume), m_nMediumSectors(mediumSectors), m_pSink(sink) {}
 
-void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryHit>& hits,
-                                     const std::vector<IsoDirectoryHit>& describedRoots) {
+void KIsoHierarchyRebuilder::Rebuild(const std::vector<IsoDirectoryExtent>& hits,
+                                     const std::vector<IsoDirectoryExtent>& describedRoots) {
   u8 sector[iso::kSectorSize];
-  // A sector met twice (a pass repeated over the same area) is one directory.
-  std::unordered_set<u32> seen;
   m_RootCandidates.clear();
   m_NamedDirectories.clear();
   m_DirectoryStarts.clear();
+  m_ReadDirectories.clear();
+  m_DescribedRoots.clear();
+  m_RecordsNamingRoots.clear();
   m_NamedChildren.clear();
-  for (const IsoDirectoryHit& hit : hits) m_DirectoryStarts.insert(hit.sector);
-  for (const IsoDirectoryHit& hit : hits) {
-    if (!seen.insert(hit.sector).second) continue;
-    RebuildDirectory(hit, Found::kBySieve, sector);
+  for (const IsoDirectoryExtent& hit : hits) m_DirectoryStarts.insert(hit.sector);
+  for (const IsoDirectoryExtent& root : describedRoots) m_DescribedRoots.insert(root.sector);
+  // A sector met twice (a pass repeated over the same area) is one directory.
+  for (const IsoDirectoryExtent& hit : hits) {
+    if (m_ReadDirectories.insert(hit.sector).second) RebuildDirectory(hit, Found::kBySieve, sector);
   }
-  m_nChildSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : iso::kUnknownMediumSectorBudget;
+  m_nByRecordSectorBudget = IsoDirectorySectorBudget(m_nMediumSectors);
   RebuildDescribedRoots(describedRoots, sector);
   RebuildNamedChildren(sector);
-
-  // Some writers point every Joliet parent entry back at its own directory; such a
-  // directory is named by an entry of its real parent, so it is no root.
-  for (IsoEntry& root : m_RootCandidates) {
-    if (m_NamedDirectories.count(root.id)) continue;
-    char name[32];
-    std::snprintf(name, sizeof(name), "$Root%d", ++m_nRootCounter);
-    root.name = name;
-    m_pSink->AddEntry(root);
-  }
+  MakeRoots();
 }
 
-void KIsoHierarchyRebuilder::RebuildDescribedRoots(const std::vector<IsoDirectoryHit>& describedRoots, u8* buffer) {
-  std::unordered_set<u32> listed;
-  for (const IsoDirectoryHit& root : describedRoots) {
-    if (m_nChildSectorBudget == 0) break;
-    if (m_DirectoryStarts.count(root.sector) || !listed.insert(root.sector).second) continue;
+void KIsoHierarchyRebuilder::RebuildDescribedRoots(const std::vector<IsoDirectoryExtent>& describedRoots,
+                                                   u8* buffer) {
+  for (const IsoDirectoryExtent& root : describedRoots) {
+    if (m_nByRecordSectorBudget == 0) break;
+    if (!m_ReadDirectories.insert(root.sector).second) continue;
     const size_t candidates = m_RootCandidates.size();
-    if (!RebuildDirectory(root, Found::kByParentRecord, buffer)) continue;
+    if (!RebuildDirectory(root, Found::kByRecord, buffer)) continue;
     // A readable first sector made the root from its parent entry; a lost one leaves
     // the root to be made from the descriptor's record.
     const bool made = std::any_of(m_RootCandidates.begin() + static_cast<std::ptrdiff_t>(candidates),
                                   m_RootCandidates.end(), [&](const IsoEntry& e) { return e.id == root.sector; });
-    if (made || m_RootCandidates.size() >= iso::kMaxDirectoryHits) continue;
-    IsoEntry entry;
-    entry.id = root.sector;
-    entry.parentId = 0;
-    entry.isDirectory = true;
-    entry.hasData = true;
-    entry.dataLength = root.size;
-    entry.extent = root.sector;
-    if (IsoEntryFitsMedium(entry, m_nMediumSectors)) m_RootCandidates.push_back(entry);
+    if (!made) KeepRootCandidate(EntryOfDescribedRoot(root));
   }
 }
 
 void KIsoHierarchyRebuilder::RebuildNamedChildren(u8* buffer) {
-  std::unordered_set<u32> listed;
   // The queue grows while it is walked: a child read so may name children of its own.
-  for (size_t next = 0; next < m_NamedChildren.size() && m_nChildSectorBudget > 0; ++next) {
-    const IsoDirectoryHit child = m_NamedChildren[next];
-    if (m_DirectoryStarts.count(child.sector) || !listed.insert(child.sector).second) continue;
-    RebuildDirectory(child, Found::kByParentRecord, buffer);
+  for (size_t next = 0; next < m_NamedChildren.size() && m_nByRecordSectorBudget > 0; ++next) {
+    const IsoDirectoryExtent child = m_NamedChildren[next];
+    if (m_ReadDirectories.insert(child.sector).second) RebuildDirectory(child, Found::kByRecord, buffer);
   }
 }
 
-bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* buffer) {
-  const u64 size = std::min<u64>(hit.size, iso::kMaxDirectoryBytes);
-  const u64 sectors = (size + iso::kSectorSize - 1) / iso::kSectorSize;
+bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryExtent& directory, Found found, u8* buffer) {
+  const u64 sectors = IsoDirectorySectors(directory.size);
   const std::span<const u8> sector(buffer, iso::kSectorSize);
-  const bool byParentRecord = found == Found::kByParentRecord;
-
+  const bool byRecord = found == Found::kByRecord;
   for (u64 s = 0; s < sectors; ++s) {
-    const u64 number = static_cast<u64>(hit.sector) + s;
+    const u64 number = static_cast<u64>(directory.sector) + s;
     if (m_nMediumSectors != 0 && number >= m_nMediumSectors) break;
     // A directory whose length runs into the first sector of another has a wrong length.
     if (s > 0 && m_DirectoryStarts.count(static_cast<u32>(number))) break;
-    if (byParentRecord) {
+    if (byRecord) {
       if (s > 0 && m_NamedDirectories.count(static_cast<u32>(number))) break;
-      if (m_nChildSectorBudget == 0) break;
-      --m_nChildSectorBudget;
+      if (m_nByRecordSectorBudget == 0) break;
+      --m_nByRecordSectorBudget;
     }
     // An unreadable sector loses only the entries recorded in it.
     if (m_pVolume->ReadSectors(number, buffer, 1) != 0) continue;
     // A record of an old session may name an extent that now holds other data: a
-    // child's first sector must open with its own entry (whatever its date says),
+    // directory's first sector must open with its own entry (whatever its date says),
     // unless it reads as zeros, as a drive's unreadable sector does.
     IsoDirectoryRecord own;
-    if (byParentRecord && s == 0 && !IsAllZeros(sector) && !IsoOpensOwnDirectory(sector, number, &own)) return false;
-
-    // The directory's own entry and its parent entry open the first sector; a parent
-    // entry that points back at the directory marks the root of a hierarchy.
-    i64 dot = -1;
-    i64 dotdot = -2;
-    u32 firstLength = 0;
-    u32 offset = 0;
-    for (;;) {
-      IsoDirectoryRecord record;
-      const auto parsed = IsoDirectoryRecord::Parse(sector, offset, &record);
-      if (parsed == IsoDirectoryRecord::kEnd || parsed == IsoDirectoryRecord::kBroken) break;
-      const u32 at = offset;
-      offset += record.length;
-      if (at == 0) firstLength = record.length;
-      if (parsed == IsoDirectoryRecord::kBadRecord) continue;
-
-      bool ownEntry = false;
-      bool parentEntry = false;
-      if (s == 0 && at == 0) {
-        dot = record.extent;
-        ownEntry = true;
-      } else if (s == 0 && at == firstLength) {
-        dotdot = record.extent;
-        parentEntry = true;
-      }
-
-      IsoEntry entry;
-      entry.name = IsoFullScanName(record.identifier);
-      entry.id = record.extent;
-      entry.parentId = hit.sector;
-      entry.isDirectory = record.IsDirectory();
-      entry.hasData = true;
-      entry.dataLength = record.dataLength;
-      entry.extent = record.extent;
-      entry.fileTime = IsoDateToFileTime(record.date);
-
-      if (dot == dotdot) {
-        dot = -1;
-        entry.parentId = 0;
-        entry.isDirectory = true;
-        if (IsoEntryFitsMedium(entry, m_nMediumSectors) && m_RootCandidates.size() < iso::kMaxDirectoryHits)
-          m_RootCandidates.push_back(entry);
-        continue;
-      }
-      if (ownEntry || parentEntry) continue;
-      dot = -1;
-      if (!IsoEntryFitsMedium(entry, m_nMediumSectors)) continue;
-      if (entry.isDirectory && entry.id != hit.sector) {
-        m_NamedDirectories.insert(entry.id);
-        if (!m_DirectoryStarts.count(entry.id) && m_NamedChildren.size() < iso::kMaxDirectoryHits)
-          m_NamedChildren.push_back({entry.extent, entry.dataLength});
-      }
-      m_pSink->AddEntry(entry);
-    }
+    if (byRecord && s == 0 && !IsAllZeros(sector) && !IsoOpensOwnDirectory(sector, number, &own)) return false;
+    ListRecords(directory, sector, s == 0);
   }
   return true;
+}
+
+void KIsoHierarchyRebuilder::ListRecords(const IsoDirectoryExtent& directory, std::span<const u8> sector,
+                                         bool firstSector) {
+  // The directory's own entry and its parent entry open the first sector; a parent
+  // entry that points back at the directory marks the root of a hierarchy.
+  i64 dot = -1;
+  i64 dotdot = -2;
+  u32 firstLength = 0;
+  u32 offset = 0;
+  for (;;) {
+    IsoDirectoryRecord record;
+    const auto parsed = IsoDirectoryRecord::Parse(sector, offset, &record);
+    if (parsed == IsoDirectoryRecord::kEnd || parsed == IsoDirectoryRecord::kBroken) break;
+    const u32 at = offset;
+    offset += record.length;
+    if (at == 0) firstLength = record.length;
+    if (parsed == IsoDirectoryRecord::kBadRecord) continue;
+
+    bool ownEntry = false;
+    bool parentEntry = false;
+    if (firstSector && at == 0) {
+      dot = record.extent;
+      ownEntry = true;
+    } else if (firstSector && at == firstLength) {
+      dotdot = record.extent;
+      parentEntry = true;
+    }
+
+    IsoEntry entry = EntryOfRecord(record, directory.sector);
+    if (dot == dotdot) {
+      dot = -1;
+      entry.parentId = 0;
+      entry.isDirectory = true;
+      KeepRootCandidate(entry);
+      continue;
+    }
+    if (ownEntry || parentEntry) continue;
+    dot = -1;
+    AddEntryOfRecord(directory, entry);
+  }
+}
+
+void KIsoHierarchyRebuilder::AddEntryOfRecord(const IsoDirectoryExtent& directory, const IsoEntry& entry) {
+  if (!IsoEntryFitsMedium(entry, m_nMediumSectors)) return;
+  if (entry.isDirectory && entry.id != directory.sector) {
+    m_NamedDirectories.insert(entry.id);
+    if (!m_DirectoryStarts.count(entry.id) && m_NamedChildren.size() < iso::kMaxDirectoryHits)
+      m_NamedChildren.push_back({entry.extent, entry.dataLength});
+    // Whether the root it names stays a root is known only when every directory is read.
+    if (m_DescribedRoots.count(entry.id) && m_RecordsNamingRoots.size() < iso::kMaxDirectoryHits) {
+      m_RecordsNamingRoots.push_back(entry);
+      return;
+    }
+  }
+  m_pSink->AddEntry(entry);
+}
+
+void KIsoHierarchyRebuilder::KeepRootCandidate(const IsoEntry& root) {
+  if (IsoEntryFitsMedium(root, m_nMediumSectors) && m_RootCandidates.size() < iso::kMaxDirectoryHits)
+    m_RootCandidates.push_back(root);
+}
+
+void KIsoHierarchyRebuilder::MakeRoots() {
+  // Some writers point every Joliet parent entry back at its own directory; such a
+  // directory is named by an entry of its real parent, so it is no root. A root a
+  // volume descriptor names is one whatever names it: a record that names it as a
+  // child would show the root's entries a second time, under that record's name.
+  std::unordered_set<u32> made;
+  for (IsoEntry& root : m_RootCandidates) {
+    if (m_NamedDirectories.count(root.id) && !m_DescribedRoots.count(root.id)) continue;
+    char name[32];
+    std::snprintf(name, sizeof(name), "$Root%d", ++m_nRootCounter);
+    root.name = name;
+    m_pSink->AddEntry(root);
+    made.insert(root.id);
+  }
+  for (const IsoEntry& entry : m_RecordsNamingRoots) {
+    if (!made.count(entry.id)) m_pSink->AddEntry(entry);
+  }
 }

@@ -1,13 +1,16 @@
-// The Full Scan's second half: the directories whose first sectors the sieve found are
-// read again and every entry in them is made, so that the ISO9660 and the Joliet
-// hierarchies (of every session) come back, each under a "$Root%d" of its own.
+// The Full Scan's second half: every directory found is read once and every entry in
+// it is made, so that the ISO9660 and the Joliet hierarchies (of every session) come
+// back, each under a "$Root%d" of its own. A directory is found by the sieve (its
+// first sector), by a volume descriptor's root record, or by its parent's record; one
+// named in several of these ways is still read once.
 #pragma once
 
+#include <span>
 #include <unordered_set>
 #include <vector>
 
 #include "Kernel/Base/Types.h"
-#include "Kernel/Iso/IsoDirectorySieve.h"
+#include "Kernel/Iso/IsoDirectoryExtent.h"
 #include "Kernel/Iso/IsoEntry.h"
 
 class IVolumeIO;
@@ -27,15 +30,26 @@ class KIsoHierarchyRebuilder {
   // so are the children it names in turn; an unreadable sector loses only the entries
   // recorded in it. The roots the volume descriptors name (describedRoots) are read
   // the same way when no hit describes them: a root whose first sector is lost still
-  // gives the entries of its other sectors, under a "$Root%d" of its own.
-  void Rebuild(const std::vector<IsoDirectoryHit>& hits, const std::vector<IsoDirectoryHit>& describedRoots = {});
+  // gives the entries of its other sectors, under a "$Root%d" of its own. A root a
+  // volume descriptor names stays a root whatever record names it, and such a record
+  // makes no entry.
+  void Rebuild(const std::vector<IsoDirectoryExtent>& hits,
+               const std::vector<IsoDirectoryExtent>& describedRoots = {});
 
  private:
-  enum class Found { kBySieve, kByParentRecord };
-  // False when a directory read from a record turns out to hold other data.
-  bool RebuildDirectory(const IsoDirectoryHit& hit, Found found, u8* sector);
-  void RebuildDescribedRoots(const std::vector<IsoDirectoryHit>& describedRoots, u8* sector);
-  void RebuildNamedChildren(u8* sector);
+  // How a directory came to be read: the sieve took its first sector, or a record
+  // named it (its parent's record, or a volume descriptor's root record).
+  enum class Found { kBySieve, kByRecord };
+
+  void RebuildDescribedRoots(const std::vector<IsoDirectoryExtent>& describedRoots, u8* buffer);
+  void RebuildNamedChildren(u8* buffer);
+  // False when a directory found by a record turns out to hold other data.
+  bool RebuildDirectory(const IsoDirectoryExtent& directory, Found found, u8* buffer);
+  // The records of one sector of the directory.
+  void ListRecords(const IsoDirectoryExtent& directory, std::span<const u8> sector, bool firstSector);
+  void AddEntryOfRecord(const IsoDirectoryExtent& directory, const IsoEntry& entry);
+  void KeepRootCandidate(const IsoEntry& root);
+  void MakeRoots();
 
   IVolumeIO* m_pVolume;
   u64 m_nMediumSectors;
@@ -44,8 +58,14 @@ class KIsoHierarchyRebuilder {
   std::vector<IsoEntry> m_RootCandidates;
   std::unordered_set<u32> m_NamedDirectories;
   std::unordered_set<u32> m_DirectoryStarts;
+  // Every directory read (or tried), by first sector, whatever found it.
+  std::unordered_set<u32> m_ReadDirectories;
+  // The roots the volume descriptors name, by first sector.
+  std::unordered_set<u32> m_DescribedRoots;
+  // Entries of records that name a described root, kept back until the roots are known.
+  std::vector<IsoEntry> m_RecordsNamingRoots;
   // Child directories named by a record, by extent and length, in the order met.
-  std::vector<IsoDirectoryHit> m_NamedChildren;
-  // Sectors the children read from their parents' records may still take.
-  u64 m_nChildSectorBudget = 0;
+  std::vector<IsoDirectoryExtent> m_NamedChildren;
+  // Sectors the directories found by a record may still take.
+  u64 m_nByRecordSectorBudget = 0;
 };

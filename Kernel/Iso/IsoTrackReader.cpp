@@ -8,20 +8,9 @@
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoNames.h"
 #include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Iso/IsoWalkBounds.h"
 #include "Kernel/Progress/Progress.h"
 #include "Kernel/Volume/VolumeIO.h"
-
-namespace {
-
-u64 SectorsFor(u64 bytes) { return (bytes + iso::kSectorSize - 1) / iso::kSectorSize; }
-
-// A directory of a given length takes at least its first sector, however long it
-// says it is; a length beyond the cap is damage.
-u64 DirectorySectorsFor(u32 dataLength) {
-  return std::max<u64>(1, SectorsFor(std::min<u64>(dataLength, iso::kMaxDirectoryBytes)));
-}
-
-}  // namespace
 
 KIsoTrackReader::KIsoTrackReader(IVolumeIO* volume, int joliet, u64 mediumSectors, IIsoEntrySink* sink,
                                  KProgressClient* progress, i32* fileCounter)
@@ -63,13 +52,12 @@ int KIsoTrackReader::ReadDescriptors(int track) {
   }
 
   IsoVolumeDescriptor chosen;
+  // Joliet's hierarchy needs only its own descriptor: an unreadable primary one loses
+  // the ISO9660 names, not the Joliet tree beside them.
   if (m_bJoliet) {
     if (!haveSupplementary || !IsoVolumeDescriptor::Parse(supplementary, &chosen) || !chosen.IsJoliet())
       return platform::kErrorFunctionFailed;
-  }
-  // Joliet's hierarchy needs only its own descriptor: an unreadable primary one loses
-  // the ISO9660 names, not the Joliet tree beside them.
-  if (!m_bJoliet) {
+  } else {
     if (!havePrimary) return platform::kErrorFunctionFailed;
     IsoVolumeDescriptor::Parse(primary, &chosen);
   }
@@ -86,7 +74,7 @@ int KIsoTrackReader::ReadDescriptors(int track) {
 int KIsoTrackReader::ListDirectories() {
   // A path table larger than any real one is damage: only its first part is read.
   u32 size = std::min(m_nPathTableSize, iso::kMaxPathTableBytes);
-  u64 sectors = SectorsFor(size);
+  u64 sectors = IsoSectorsFor(size);
   if (m_nMediumSectors != 0) {
     if (m_nPathTableLocation >= m_nMediumSectors && sectors > 0) return platform::kErrorFunctionFailed;
     sectors = std::min<u64>(sectors, m_nMediumSectors - m_nPathTableLocation);
@@ -99,7 +87,7 @@ int KIsoTrackReader::ListDirectories() {
     return platform::kErrorFunctionFailed;
 
   m_ListedExtents.clear();
-  m_nSectorBudget = m_nMediumSectors != 0 ? m_nMediumSectors : iso::kUnknownMediumSectorBudget;
+  m_nSectorBudget = IsoDirectorySectorBudget(m_nMediumSectors);
   m_ParentGivenLengths.clear();
   if (m_bHaveRootRecord) m_ParentGivenLengths.emplace(m_nRootExtent, m_nRootDataLength);
 
@@ -148,7 +136,7 @@ void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
   const auto given = m_ParentGivenLengths.find(extent);
   const bool haveGivenLength = given != m_ParentGivenLengths.end();
   std::array<u8, iso::kSectorSize> sector;
-  u64 sectors = haveGivenLength ? DirectorySectorsFor(given->second) : 1;
+  u64 sectors = haveGivenLength ? IsoDirectorySectors(given->second) : 1;
   for (u64 s = extent; s < static_cast<u64>(extent) + sectors; ++s) {
     if (m_nMediumSectors != 0 && s >= m_nMediumSectors) break;
     if (s > extent && m_DirectoryExtents.count(static_cast<u32>(s))) break;
@@ -165,7 +153,7 @@ void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
       const bool first = s == extent && offset == 0;
       offset += record.length;
       if (parsed == IsoDirectoryRecord::kBadRecord) continue;
-      if (first && (record.extent == extent || !haveGivenLength)) sectors = DirectorySectorsFor(record.dataLength);
+      if (first && (record.extent == extent || !haveGivenLength)) sectors = IsoDirectorySectors(record.dataLength);
       if (record.IsDirectory()) {
         RememberChildLength(record);
         continue;

@@ -18,12 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
+#include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Iso/IsoDate.h"
 #include "Kernel/Iso/IsoTestImages.h"
 #include "Kernel/Iso/IsoTrackReader.h"
@@ -50,9 +52,7 @@ testsupport::NamedFiles WriteSource(const fs::path& root, Layout layout) {
                                       kFolderFiles);
 }
 
-u32 Le32(const Bytes& bytes, size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
-}
+u32 Le32(const Bytes& bytes, size_t at) { return ReadLe32(&bytes[at]); }
 
 // One hierarchy of an image: its reader and volume descriptor's types, how it spells
 // the folder (empty: the files lie at the root), and where the files' directory lies.
@@ -110,7 +110,9 @@ std::set<std::string> NamesRecordedIn(const Bytes& image, u32 sector, bool first
 }
 
 enum class ScanKind { kQuick, kFull };
-enum class Damage { kNone, kFirstSectorUnreadable, kOwnEntryDateOutOfRange };
+// With its own entry's length 0 a directory is known to take only its first sector
+// (where that entry lies): the records of its other sectors count as lost.
+enum class Damage { kNone, kFirstSectorUnreadable, kOwnEntryDateOutOfRange, kOwnEntryLengthZero };
 
 struct Case {
   const char* kind;  // of make-iso-image.sh: "joliet" (ISO9660 + Joliet), "rrip" (+ Rock Ridge only)
@@ -119,7 +121,7 @@ struct Case {
 };
 
 std::string CaseName(const Case& c) {
-  const char* damage[] = {"Undamaged", "FirstSectorUnreadable", "OwnEntryDateOutOfRange"};
+  const char* damage[] = {"Undamaged", "FirstSectorUnreadable", "OwnEntryDateOutOfRange", "OwnEntryLengthZero"};
   return std::string(c.kind) + (c.scan == ScanKind::kQuick ? "Quick" : "Full") + damage[static_cast<int>(c.damage)];
 }
 
@@ -175,6 +177,12 @@ class IsoDamagedDirectory : public ::testing::Test {
       }
       // Hour 24 in the date of the directory's own entry.
       if (damage == Damage::kOwnEntryDateOutOfRange) bytes[static_cast<size_t>(h.extent) * kSector + 18 + 3] = 24;
+      if (damage == Damage::kOwnEntryLengthZero) {
+        for (u32 s = 1; s < (h.size + kSector - 1) / kSector; ++s)
+          lost[h.readerType].merge(NamesRecordedIn(bytes, h.extent + s, false));
+        ASSERT_FALSE(lost[h.readerType].empty());
+        isotest::PutBoth32(&bytes[static_cast<size_t>(h.extent) * kSector + 10], 0);
+      }
     }
     testsupport::WriteWholeFile(image, bytes);
     disc.emplace(image, bad);
@@ -263,7 +271,8 @@ std::vector<Case> EveryCase() {
   std::vector<Case> cases;
   for (const char* kind : {"joliet", "rrip"}) {
     for (ScanKind scan : {ScanKind::kQuick, ScanKind::kFull}) {
-      for (Damage damage : {Damage::kNone, Damage::kFirstSectorUnreadable, Damage::kOwnEntryDateOutOfRange})
+      for (Damage damage : {Damage::kNone, Damage::kFirstSectorUnreadable, Damage::kOwnEntryDateOutOfRange,
+                            Damage::kOwnEntryLengthZero})
         cases.push_back({kind, scan, damage});
     }
   }
@@ -377,6 +386,93 @@ TEST_F(IsoDamagedDirectory, AFailedReadInsideADirectoryLosesOnlyThatSector) {
     EXPECT_EQ(found.size(), Expected(h).size()) << "listed " << found.size() << " of " << kFolderFiles;
     EXPECT_TRUE(found == Expected(h));
   }
+}
+
+// Every file of a tree with the folder path it shows under, written out and checked
+// byte for byte; its bytes say which source file it is.
+struct ShownFile {
+  std::string folder;
+  std::string name;
+  std::string inside;
+};
+
+void CollectShownFiles(const TreeNode* folder, const std::string& path, const testsupport::NamedFiles& source,
+                       const fs::path& out, std::vector<ShownFile>* files) {
+  for (const TreeNode* c = folder->firstChild; c; c = c->nextSibling) {
+    FileNode* node = c->node;
+    if (node->IsDirectory()) {
+      CollectShownFiles(c, path.empty() ? node->name : path + "/" + node->name, source, out, files);
+      continue;
+    }
+    std::string written = (out / std::to_string(files->size())).string();
+    EXPECT_EQ(node->owner->RecoverFile(node, &written), 0) << node->name;
+    const Bytes bytes = ReadWholeFile(written);
+    const std::string inside = testsupport::NameInside(bytes);
+    const auto it = source.find(inside);
+    EXPECT_TRUE(it != source.end() && it->second == bytes) << path << "/" << node->name << " holds wrong bytes";
+    files->push_back({path, node->name, inside});
+  }
+}
+
+// Where one hierarchy's files show in a tree: Joliet's under the source's names,
+// ISO9660's under short forms of them. Which source files, how many shown more than
+// once, and how many shown under the hierarchy's root or elsewhere.
+struct Placement {
+  std::set<std::string> files;
+  int duplicates = 0;
+  int underRoot = 0;
+  int elsewhere = 0;
+};
+
+Placement PlacementOf(const std::vector<ShownFile>& shown, const std::string& root, bool jolietNames) {
+  Placement placed;
+  for (const ShownFile& f : shown) {
+    if ((f.name == f.inside) != jolietNames) continue;
+    if (!placed.files.insert(f.inside).second) ++placed.duplicates;
+    (f.folder == root ? placed.underRoot : placed.elsewhere) += 1;
+  }
+  return placed;
+}
+
+// Both roots' first sectors unreadable, and a record in a later sector of the Joliet
+// root patched to name the ISO9660 root as a folder of its own. The ISO9660 root is
+// then named twice, by its volume descriptor and by that record: it is read once, and
+// stays the root of its hierarchy, "$Root1", with each of its readable files once.
+TEST_F(IsoDamagedDirectory, ARootAnotherRecordNamesIsReadOnceUnderItsOwnRoot) {
+  Prepare("joliet", Layout::kAtRoot);
+  const Hierarchy& iso = hierarchies[0];
+  const Hierarchy& joliet = hierarchies[1];
+  const size_t patched = static_cast<size_t>(joliet.extent + 1) * kSector;
+  ASSERT_NE(bytes[patched], 0);
+  const size_t data = static_cast<size_t>(Le32(bytes, patched + 2)) * kSector;
+  const std::string displaced = testsupport::NameInside(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(data),
+                                                              bytes.begin() + static_cast<std::ptrdiff_t>(data + 40)));
+  ASSERT_TRUE(source.count(displaced));
+  isotest::PutBoth32(&bytes[patched + 2], iso.extent);
+  isotest::PutBoth32(&bytes[patched + 10], iso.size);
+  bytes[patched + 25] = 2;
+  Damage(Damage::kFirstSectorUnreadable);
+  lost[joliet.readerType].insert(displaced);
+
+  IFileSystem* reader = FullScan();
+  ASSERT_NE(reader, nullptr);
+  tree.Clear();
+  ASSERT_EQ(reader->BuildTree(&tree), 0);
+  std::vector<ShownFile> shown;
+  fs::create_directories(out);
+  CollectShownFiles(tree.GetRoot(), "", source, out, &shown);
+
+  const Placement isoPlaced = PlacementOf(shown, "$Root1", false);
+  const Placement jolietPlaced = PlacementOf(shown, "$Root2", true);
+  const std::string counts = "the ISO9660 root's files: " + std::to_string(isoPlaced.underRoot) + " under $Root1, " +
+                             std::to_string(isoPlaced.duplicates) + " duplicates, " +
+                             std::to_string(isoPlaced.elsewhere) + " under a wrong folder";
+  EXPECT_EQ(isoPlaced.duplicates, 0) << counts;
+  EXPECT_EQ(isoPlaced.elsewhere, 0) << counts;
+  EXPECT_TRUE(isoPlaced.files == Expected(iso)) << counts << "; " << Expected(iso).size() << " expected";
+  EXPECT_EQ(jolietPlaced.duplicates, 0);
+  EXPECT_EQ(jolietPlaced.elsewhere, 0);
+  EXPECT_TRUE(jolietPlaced.files == Expected(joliet));
 }
 
 }  // namespace

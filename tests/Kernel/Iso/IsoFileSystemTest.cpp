@@ -17,6 +17,7 @@
 #include "Kernel/FileSystem/SafeFileName.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
+#include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "Kernel/Iso/IsoRegister.h"
 #include "Kernel/Iso/IsoTestImages.h"

@@ -135,7 +135,7 @@ TEST_F(IsoHostileImage, NoiseInDirectorySectorsIsNeverFollowed) {
   WriteTree(scratch / "src", TreeNames::kLong);
   ASSERT_TRUE(MakeImage("rockridge", scratch / "src", image));
   ASSERT_TRUE(volume.OpenImage(image));
-  std::vector<IsoDirectoryHit> hits;
+  std::vector<IsoDirectoryExtent> hits;
   FullScanEntries(volume, IsoNewestPlausibleYear(), &hits);
   ASSERT_FALSE(hits.empty());
   const auto clean = testsupport::ReadWholeFile(image);

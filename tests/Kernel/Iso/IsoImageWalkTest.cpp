@@ -118,7 +118,7 @@ TEST_F(IsoImageWalk, QuickScanReadsBothHierarchiesOfEveryTool) {
 
 TEST_F(IsoImageWalk, FullScanRebuildsBothHierarchiesUnderRootsOfTheirOwn) {
   const FileMap source = Make("rockridge", TreeNames::kLong);
-  std::vector<IsoDirectoryHit> hits;
+  std::vector<IsoDirectoryExtent> hits;
   const auto entries = FullScanEntries(volume, IsoNewestPlausibleYear(), &hits);
   const auto roots = FullScanRoots(entries, image);
   ASSERT_EQ(roots.size(), 2u);
@@ -126,7 +126,7 @@ TEST_F(IsoImageWalk, FullScanRebuildsBothHierarchiesUnderRootsOfTheirOwn) {
   EXPECT_EQ(RootsHoldingExactly(roots, source), 1);
 
   // Written in 2024: a sieve that stops at 1900 + 120 finds no directory at all.
-  std::vector<IsoDirectoryHit> oldHits;
+  std::vector<IsoDirectoryExtent> oldHits;
   FullScanEntries(volume, 120, &oldHits);
   EXPECT_TRUE(oldHits.empty());
   EXPECT_FALSE(hits.empty());
@@ -251,7 +251,7 @@ TEST_F(IsoImageWalk, FullScanReadsFoldersTheSieveMissedFromTheirParentsRecords) 
     ++damaged;
   }
   ASSERT_EQ(damaged, 10);
-  std::vector<IsoDirectoryHit> hits;
+  std::vector<IsoDirectoryExtent> hits;
   const auto roots = FullScanRoots(FullScanEntries(volume, IsoNewestPlausibleYear(), &hits), image);
   for (const auto& hit : hits) {
     const auto bytes = volume.ReadBack(hit.sector, 1);

@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Iso/IsoTestImages.h"
 
 namespace {
 
-void PutBoth32(std::vector<u8>& bytes, size_t at, u32 value) {
-  for (int i = 0; i < 4; ++i) {
-    bytes[at + i] = static_cast<u8>(value >> (8 * i));
-    bytes[at + 7 - i] = static_cast<u8>(value >> (8 * i));
-  }
-}
+using isotest::PutBoth32;
 
 std::vector<u8> Descriptor(u8 type, const char* escapes, u8 flags) {
   std::vector<u8> sector(2048, 0);
@@ -24,7 +20,7 @@ std::vector<u8> Descriptor(u8 type, const char* escapes, u8 flags) {
   sector[6] = 1;
   sector[7] = flags;
   std::memcpy(&sector[88], escapes, std::strlen(escapes) + 1 > 4 ? 4 : std::strlen(escapes) + 1);
-  PutBoth32(sector, 132, 10);
+  PutBoth32(&sector[132], 10);
   sector[140] = 19;
   return sector;
 }
@@ -34,8 +30,8 @@ std::vector<u8> Record(u32 extent, u32 size, u8 flags, const std::string& id, u8
   const u8 natural = static_cast<u8>(33 + id.size() + ((id.size() & 1) == 0 ? 1 : 0));
   std::vector<u8> bytes(length ? length : natural, 0);
   bytes[0] = static_cast<u8>(bytes.size());
-  PutBoth32(bytes, 2, extent);
-  PutBoth32(bytes, 10, size);
+  PutBoth32(&bytes[2], extent);
+  PutBoth32(&bytes[10], size);
   const u8 date[7] = {124, 5, 6, 7, 8, 9, 0};
   std::memcpy(&bytes[18], date, 7);
   bytes[25] = flags;

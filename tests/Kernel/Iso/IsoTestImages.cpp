@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/Iso/IsoConstants.h"
+#include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoHierarchyRebuilder.h"
 #include "support/TestSupport.h"
 
@@ -128,8 +130,8 @@ std::vector<std::vector<u8>> SortedContents(const FileMap& files) {
 }
 
 std::vector<IsoEntry> FullScanEntries(testsupport::TestImageVolume& volume, u32 maxYearsSince1900,
-                                      std::vector<IsoDirectoryHit>* hitsOut) {
-  std::vector<IsoDirectoryHit> hits;
+                                      std::vector<IsoDirectoryExtent>* hitsOut) {
+  std::vector<IsoDirectoryExtent> hits;
   std::vector<u8> chunk(16 * iso::kSectorSize);
   for (u64 first = 0; first < volume.SectorCount(); first += 16) {
     const u32 count = static_cast<u32>(std::min<u64>(16, volume.SectorCount() - first));
@@ -155,16 +157,10 @@ std::vector<IsoEntry> FullScanEntries(testsupport::TestImageVolume& volume, u32 
   return collector.entries;
 }
 
-namespace {
-
 void PutBoth32(u8* p, u32 value) {
-  for (int i = 0; i < 4; ++i) {
-    p[i] = static_cast<u8>(value >> (8 * i));
-    p[7 - i] = static_cast<u8>(value >> (8 * i));
-  }
+  WriteLe32(p, value);
+  WriteBe32(p + 4, value);
 }
-
-}  // namespace
 
 void HandImage::PrimaryDescriptor(u32 sector, u32 pathTableSize, u32 pathTableLocation, const char* label) {
   u8* pvd = &bytes[static_cast<size_t>(sector) * 2048];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Iso/IsoDirectorySieve.h"
+#include "Kernel/Iso/IsoDirectoryExtent.h"
 #include "Kernel/Iso/IsoEntry.h"
 #include "Kernel/support/TestImageVolume.h"
 
@@ -61,7 +61,7 @@ std::vector<std::vector<u8>> SortedContents(const FileMap& files);
 // A Full Scan over a whole volume with the sieve and the rebuilder alone; the sieve
 // sees unreadable sectors as zeros.
 std::vector<IsoEntry> FullScanEntries(testsupport::TestImageVolume& volume, u32 maxYearsSince1900,
-                                      std::vector<IsoDirectoryHit>* hitsOut = nullptr);
+                                      std::vector<IsoDirectoryExtent>* hitsOut = nullptr);
 
 // An image laid out by hand, for structures no tool writes: zeroed sectors, a
 // primary descriptor, a terminator and directory records dated 2024-05-06.
@@ -76,6 +76,9 @@ class HandImage {
 
   std::vector<u8> bytes;
 };
+
+// Writes a both-endian 32-bit field of ISO9660 at p (8 bytes).
+void PutBoth32(u8* p, u32 value);
 
 // Overwrites count sectors of the image from sector with a byte value.
 void DamageSectors(const std::filesystem::path& image, u64 sector, u32 count, u8 value);
