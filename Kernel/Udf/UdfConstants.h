@@ -83,7 +83,8 @@ constexpr u32 kExtentTypeContinuation = 3;
 constexpr u32 kAedLengthAd = 20;
 constexpr u32 kAedDescriptorArea = 24;
 
-// The ICB file type of a UDF 2.00 virtual allocation table.
+// ICB file types: a directory, and a UDF 2.00 virtual allocation table.
+constexpr u8 kFileTypeDirectory = 4;
 constexpr u8 kFileTypeVat20 = 248;
 
 // File identifier descriptor.

@@ -197,7 +197,7 @@ void UdfFullScanRebuilder::ListLostEntries(u32 rootsMet) {
   u32 number = 0;
   for (u32 k : m_ByDataStart) {
     const UdfFoundEntry& entry = m_Entries[k];
-    if (entry.used) continue;
+    if (entry.used || HoldsStructure(k)) continue;
     ++number;
     FileNode* record = MakeUdfRecord(m_pTable, Numbered("UDF_Recovered_File%d", number),
                                      RangeId(base, entry.tagLocation), kLostFilesNodeId, kNodeFlagsDiscEntry,
@@ -207,6 +207,14 @@ void UdfFullScanRebuilder::ListLostEntries(u32 rootsMet) {
     record->timeOrStart = entry.modified;
     SetRecordEntry(record, entry.ownSector, 1);
   }
+}
+
+// A directory nobody read is at most an empty folder, which the tree would drop; its
+// descriptors written out as a file would mean nothing to the user, and nor would the
+// table that maps the virtual blocks.
+bool UdfFullScanRebuilder::HoldsStructure(u32 k) const {
+  const UdfFoundEntry& entry = m_Entries[k];
+  return entry.IsDirectory() || entry.fileType == kFileTypeVat20 || k == m_nScanVatEntry;
 }
 
 void UdfFullScanRebuilder::ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi) {

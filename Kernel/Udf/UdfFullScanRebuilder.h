@@ -1,5 +1,6 @@
 // The Full Scan's second half: matches what the sieve kept into directory trees, one
-// per root it finds; entries that no descriptor names are listed under "Lost Files".
+// per root it finds; files whose entries no descriptor names are listed under "Lost
+// Files" (a directory's entry or the allocation table never is).
 //
 // The rebuild is one sort of each list and two merged walks of the runs (ordered by
 // sector) against the entries (ordered by where their data is expected); a named
@@ -25,6 +26,7 @@ class UdfFullScanRebuilder {
   // Roots given their own id range; with the range of the lost entries above them
   // every id stays below 2^32.
   static constexpr u32 kMaxRoots = 40;
+  static constexpr u32 kNoEntry = 0xFFFFFFFFu;
 
   // votedStart is where most descriptors say the partition starts.
   UdfFullScanRebuilder(UdfSectorReader* reader, KFileNodeTable* table, KProgressClient* progress,
@@ -62,6 +64,9 @@ class UdfFullScanRebuilder {
   // (UdfScanVat.cpp); and of two entries of one block, whether a is more current.
   void ReadScanVat();
   bool IsMoreCurrentEntry(const UdfFoundEntry& a, const UdfFoundEntry& b) const;
+  // Whether entry k holds the file system's own structure rather than a file: a
+  // directory or the virtual allocation table.
+  bool HoldsStructure(u32 k) const;
   // base + block, kept inside base's range of ids.
   static u32 RangeId(u32 base, u32 block);
 
@@ -75,6 +80,7 @@ class UdfFullScanRebuilder {
   std::vector<u32> m_ByOwnSector;    // entry indexes ordered by own sector
   std::vector<u32> m_ByDataStart;    // entry indexes ordered by data start
   std::vector<u32> m_ScanVat;        // the table in force, when the scan met one
+  u32 m_nScanVatEntry = kNoEntry;    // the entry it was read from
   u32 m_nPartitionStart = 0;
   u32 m_nRootCount = 0;
 };

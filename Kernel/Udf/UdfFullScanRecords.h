@@ -8,6 +8,7 @@
 
 #include "Kernel/Base/Types.h"
 #include "Kernel/Stream/KExtentList.h"
+#include "Kernel/Udf/UdfConstants.h"
 
 // One accepted file entry.
 struct UdfFoundEntry {
@@ -34,6 +35,9 @@ struct UdfFoundEntry {
   // by own sector, and the number of the root it is (0: not a root).
   u32 ownPosition = 0;
   u32 rootNumber = 0;
+
+  // Its data are identifier descriptors, whether they lie in the entry or in runs.
+  bool IsDirectory() const { return embeddedDir != 0 || fileType == udf::kFileTypeDirectory; }
 };
 
 // A sector whose first bytes are identifier descriptors.

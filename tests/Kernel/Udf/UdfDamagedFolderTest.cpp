@@ -150,8 +150,8 @@ TEST_P(UdfDamagedFolder, ListsEveryFileWhoseDescriptorCanBeRead) {
   for (const auto& [name, shown] : testsupport::RecoverNamedFiles(lostFiles[0], source, scratch / "out", &strangers))
     EXPECT_TRUE(listed.insert(name).second) << name << " is listed in the folder and under Lost Files";
   EXPECT_EQ(listed.size(), static_cast<size_t>(kFolderFiles));
-  // Besides them only the folder's own entry, its descriptors written out as a file.
-  EXPECT_EQ(strangers.size(), folderFound ? 0u : 1u);
+  // Besides them nothing: the folder's own entry is no file.
+  EXPECT_EQ(strangers, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, UdfDamagedFolder,

@@ -98,11 +98,9 @@ TEST(UdfFullScan, RebuildsAGenisoimageBridgeWhateverTheChunkSize) {
     EXPECT_EQ(entry[0] | entry[1] << 8, 261);
     EXPECT_EQ(u32(entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24), rootBlock);
 
-    // The empty folder's descriptors are a single parent entry: no run, so its entry
-    // is listed as a lost file of the directory's size.
-    const auto lost = RecoveredLostFiles(&scan, dir);
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_EQ(lost[0].size(), 40u);
+    // The empty folder's descriptors are a single parent entry, so no run reads its
+    // entry; a directory's entry is still no file, and nothing is lost.
+    EXPECT_EQ(RecoveredBelow(&scan, dir, "Lost Files/"), (std::map<std::string, std::vector<u8>>{}));
   }
 }
 
@@ -118,6 +116,8 @@ TEST_P(UdfFullScanOfGenerated, RebuildsTheTreeAndRecoversEveryFile) {
   EXPECT_EQ(scan.reader.GetPartitionStart(), 257u);
   EXPECT_EQ(RecoveredBelow(&scan, dir, "$Root1/"), NonEmptyFiles(source));
   EXPECT_FALSE(udftest::TreePaths(scan.tree).count("$Root2"));
+  // Neither the empty folder's entry nor the allocation table is a file.
+  EXPECT_EQ(RecoveredBelow(&scan, dir, "Lost Files/"), (std::map<std::string, std::vector<u8>>{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, UdfFullScanOfGenerated,
@@ -193,8 +193,9 @@ TEST(UdfFullScan, GathersTheEntriesOfALostDirectory) {
     }
   }
   EXPECT_TRUE(foundBig);
-  // hello.txt's entry is named by no descriptor any more.
-  EXPECT_TRUE(Contains(RecoveredLostFiles(&full, dir), source.files.at("sub/hello.txt")));
+  // hello.txt's entry is named by no descriptor any more; sub's own entry, whose
+  // descriptors are gone, is no file.
+  EXPECT_EQ(RecoveredLostFiles(&full, dir), std::vector<std::vector<u8>>{source.files.at("sub/hello.txt")});
 }
 
 TEST(UdfFullScan, ListsTheEntryOfADeletedFileAsLost) {
@@ -329,6 +330,9 @@ TEST(UdfFullScan, GivesOnlyAsManyRootsAsIdsHoldApart) {
   const auto first = RecoveredBelow(&full, dir, "$Root1/");
   const std::string text = "version 0 of a.bin";
   EXPECT_EQ(first.at("a.bin"), std::vector<u8>(text.begin(), text.end()));
+  // Every session left a table; the older ones, which the scan does not read, are no
+  // files either.
+  EXPECT_EQ(RecoveredBelow(&full, dir, "Lost Files/"), (std::map<std::string, std::vector<u8>>{}));
 }
 
 TEST(UdfFullScan, CountsEachAcceptedEntry) {
@@ -416,11 +420,12 @@ TEST(UdfFullScan, ARewrittenFileShowsItsCurrentContentUnderItsName) {
       Scan full(dir / "disc.img");
       full.Full();
       EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/"), current);
-      const auto lost = RecoveredLostFiles(&full, dir);
-      for (const auto& older : superseded) EXPECT_TRUE(Contains(lost, older)) << older.size();
-      for (const auto& [path, bytes] : current) {
-        EXPECT_FALSE(Contains(lost, bytes)) << path << " is listed twice";
-      }
+      // Only the older versions are lost: the table is no file.
+      auto lost = RecoveredLostFiles(&full, dir);
+      auto expected = superseded;
+      std::sort(lost.begin(), lost.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(lost, expected);
     }
   }
 }
