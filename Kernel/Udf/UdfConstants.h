@@ -94,6 +94,8 @@ constexpr u32 kFidIcbLength = 20;
 constexpr u32 kFidIcbBlock = 24;
 constexpr u32 kFidImplementationUseLength = 36;
 constexpr u32 kFidFixedBytes = 38;
+// Descriptors start on 4-byte boundaries within a directory's data.
+constexpr u32 kFidAlignment = 4;
 constexpr u8 kFidDirectory = 0x02;
 constexpr u8 kFidDeleted = 0x04;
 constexpr u8 kFidParent = 0x08;

@@ -40,11 +40,16 @@ struct UdfFoundEntry {
   bool IsDirectory() const { return embeddedDir != 0 || fileType == udf::kFileTypeDirectory; }
 };
 
-// A sector whose first bytes are identifier descriptors.
+// A sector whose first bytes are identifier descriptors, or one that holds them
+// further on.
 struct UdfFidRun {
   u32 sector = 0;    // absolute
   u32 icbBlock = 0;  // the ICB block of the first descriptor: normally the parent
   u32 embedded = 0;  // 1 when the descriptors lie inside a file entry
+  // 1 when the sector opens inside a descriptor begun in the sector before: the run
+  // goes on with a directory whose first sector lies earlier, and its first
+  // descriptor names no parent.
+  u32 continued = 0;
 };
 
 struct UdfPartitionVote {

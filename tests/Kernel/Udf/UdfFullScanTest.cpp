@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
@@ -24,7 +26,9 @@ using testsupport::TestImageVolume;
 constexpr u32 kStep = KUdfFileSystem::kRootIdStep;
 
 struct Scan {
-  explicit Scan(const fs::path& image) : volume(image.string()) { reader.SetVolume(&volume); }
+  explicit Scan(const fs::path& image, u64 tailSectors = 0) : volume(image, 0, tailSectors) {
+    reader.SetVolume(&volume);
+  }
   void Quick() {
     reader.BuildFileList(1);
     reader.BuildTree(&tree);
@@ -196,6 +200,70 @@ TEST(UdfFullScan, GathersTheEntriesOfALostDirectory) {
   // hello.txt's entry is named by no descriptor any more; sub's own entry, whose
   // descriptors are gone, is no file.
   EXPECT_EQ(RecoveredLostFiles(&full, dir), std::vector<std::vector<u8>>{source.files.at("sub/hello.txt")});
+}
+
+// A folder of 100 files on a plain volume, its descriptors in three sectors that run
+// on from one to the next: the second opens inside a descriptor, the third with one.
+// With the folder's first sector or first two sectors lost (reading as zeros), or
+// with a copy of its entry elsewhere on the medium, the Full Scan finds the folder by
+// the extent its entry records: each file named in a readable sector is listed once,
+// under its name in the folder; those named in a lost sector are lost files, and
+// nothing else is.
+TEST(UdfFullScan, FindsAFolderByItsEntrysExtentWhenItsFirstSectorsAreLost) {
+  const fs::path image = udftest::SharedGeneratedImage("--vat none --synthetic 150");
+  ASSERT_FALSE(image.empty());
+  const auto manifest = udftest::ReadManifest(image);
+  const std::vector<u64> folder = udftest::ManifestSectors(manifest, "dirdata", "d000");
+  ASSERT_EQ(folder.size(), 3u);
+  const std::vector<u8> bytes = testsupport::ReadWholeFile(image);
+  const auto fids = udftest::DescriptorsFrom(bytes, folder[0]);
+  ASSERT_EQ(fids.size(), 101u);
+  ASSERT_NE(ReadLe16(bytes.data() + folder[1] * 2048), 257);  // opens inside a descriptor
+  ASSERT_EQ(ReadLe16(bytes.data() + folder[2] * 2048), 257);  // opens with one
+  ScratchDir dir;
+  Scan quick(image);
+  quick.Quick();
+  const auto contents = udftest::RecoverTree(&quick.reader, quick.tree, dir / "quick");
+  const std::vector<u8> entry = udftest::ReadImageSector(image, udftest::ManifestSectors(manifest, "fe", "d000").at(0));
+  const u64 spare = bytes.size() / 2048;  // a sector past the image
+
+  const struct {
+    const char* what;
+    std::set<u64> lost;
+    bool entryCopied;
+  } cases[] = {{"first sector lost", {folder[0]}, false},
+               {"first two sectors lost", {folder[0], folder[1]}, false},
+               {"entry copied", {}, true},
+               {"first sector lost, entry copied", {folder[0]}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scan full(image, 1);
+    for (u64 sector : c.lost) full.volume.ZeroSectors(sector, 1);
+    if (c.entryCopied) full.volume.WriteBytes(spare, 0, entry);
+    full.Full();
+    const std::set<std::string> readable = udftest::NamesOutside(fids, c.lost);
+    std::map<std::string, std::vector<u8>> named;
+    std::vector<std::vector<u8>> lost;
+    for (const udftest::RawFid& fid : fids) {
+      if (fid.parent) continue;
+      const std::vector<u8>& content = contents.at("d000/" + fid.name);
+      if (readable.count(fid.name)) {
+        named[fid.name] = content;
+      } else {
+        lost.push_back(content);
+      }
+    }
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/d000/"), named);
+    auto found = RecoveredLostFiles(&full, dir);
+    std::sort(found.begin(), found.end());
+    std::sort(lost.begin(), lost.end());
+    EXPECT_EQ(found, lost);
+    // Once each: a second reading of the folder would list its files again.
+    std::map<std::string, int> records;
+    const KFileNodeTable* table = full.reader.GetTable();
+    for (int i = 2; i < table->GetCount(); ++i) ++records[table->GetAt(i)->name];
+    for (const auto& [name, content] : named) EXPECT_EQ(records[name], 1) << name;
+  }
 }
 
 TEST(UdfFullScan, ListsTheEntryOfADeletedFileAsLost) {
