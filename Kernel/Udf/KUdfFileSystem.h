@@ -3,8 +3,8 @@
 // write-once discs included, whose entries are addressed through a virtual
 // allocation table. A Full Scan sieves every sector of the medium for file entries,
 // identifier descriptors and partition descriptors, and rebuilds the directory trees
-// from what it kept, one per root it finds; entries that no descriptor names are
-// listed under "Lost Files".
+// from what it kept, one per root it finds; files whose entries no descriptor names
+// are listed under "Lost Files".
 //
 // This class is the IFileSystem glue; the work is done by the pieces beside it: the
 // bounded reads (UdfSectorReader), the Quick Scan walk (UdfTrackReader), the Full

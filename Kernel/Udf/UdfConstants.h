@@ -83,7 +83,8 @@ constexpr u32 kExtentTypeContinuation = 3;
 constexpr u32 kAedLengthAd = 20;
 constexpr u32 kAedDescriptorArea = 24;
 
-// The ICB file type of a UDF 2.00 virtual allocation table.
+// ICB file types: a directory, and a UDF 2.00 virtual allocation table.
+constexpr u8 kFileTypeDirectory = 4;
 constexpr u8 kFileTypeVat20 = 248;
 
 // File identifier descriptor.
@@ -93,6 +94,8 @@ constexpr u32 kFidIcbLength = 20;
 constexpr u32 kFidIcbBlock = 24;
 constexpr u32 kFidImplementationUseLength = 36;
 constexpr u32 kFidFixedBytes = 38;
+// Descriptors start on 4-byte boundaries within a directory's data.
+constexpr u32 kFidAlignment = 4;
 constexpr u8 kFidDirectory = 0x02;
 constexpr u8 kFidDeleted = 0x04;
 constexpr u8 kFidParent = 0x08;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Kernel/Base/Types.h"
+#include "Kernel/Udf/UdfConstants.h"
 
 namespace udf {
 
@@ -39,7 +40,6 @@ int ParseFid(std::span<const u8> bytes, UdfFid* out);
 // readable rest of the directory is still listed.
 template <typename Visit>
 void ForEachFid(const u8* data, u64 length, Visit visit) {
-  constexpr u64 kFidAlignment = 4;
   u64 offset = 0;
   UdfFid fid;
   while (offset < length) {

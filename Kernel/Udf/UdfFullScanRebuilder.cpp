@@ -71,7 +71,7 @@ bool UdfFullScanRebuilder::Order() {
   for (u32 k = 0; k < count; ++k) m_Entries[m_ByDataStart[k]].index = static_cast<i32>(k);
   std::stable_sort(m_Runs.begin(), m_Runs.end(),
                    [](const UdfFidRun& a, const UdfFidRun& b) { return a.sector < b.sector; });
-  return true;
+  return m_DirectoryExtents.Build(m_Entries, m_nVotedStart);
 }
 
 void UdfFullScanRebuilder::Rebuild(u32 partitionStart) {
@@ -123,6 +123,8 @@ bool UdfFullScanRebuilder::FindRoots(std::vector<u32>* rootPositions) {
   u32 j = 0;
   try {
     for (const UdfFidRun& run : m_Runs) {
+      // Only a directory's first descriptor names its parent.
+      if (run.continued) continue;
       UdfFoundEntry* entry = SeekRunEntry(run, &j, [](UdfFoundEntry&) {});
       // A directory whose parent entry names the directory itself.
       if (entry && entry->tagLocation == run.icbBlock && m_nRootCount < kMaxRoots &&
@@ -170,7 +172,7 @@ void UdfFullScanRebuilder::ReadDirectories(const std::vector<u32>& rootPositions
   u32 hi = 0;
   for (const UdfFidRun& run : m_Runs) {
     m_pProgress->SetValue(0);
-    UdfFoundEntry* entry = SeekRunEntry(run, &j, [&](UdfFoundEntry& passed) {
+    UdfFoundEntry* entry = run.continued ? nullptr : SeekRunEntry(run, &j, [&](UdfFoundEntry& passed) {
       // An embedded directory the walk passes over is still read, in the range of
       // the root the walk is in.
       if (passed.embeddedDir && !passed.used) {
@@ -178,13 +180,20 @@ void UdfFullScanRebuilder::ReadDirectories(const std::vector<u32>& rootPositions
         ReadEmbeddedDir(&passed, base, lo, hi);
       }
     });
-    if (!entry) continue;
+    if (!entry) {
+      // The run lies inside a directory whose first sector no run opened.
+      UdfFoundEntry* holder = FindHoldingDirectory(run);
+      if (!holder) continue;
+      ChooseRange(root, rootPositions, &base, &lo, &hi);
+      ReadRecoveredDir(holder, base, lo, hi);
+      continue;
+    }
     if (entry->rootNumber != 0) root = entry->rootNumber;
     ChooseRange(root, rootPositions, &base, &lo, &hi);
     if (entry->embeddedDir) {
       ReadEmbeddedDir(entry, base, lo, hi);
     } else {
-      ReadRecoveredDir(entry, run, base, lo, hi);
+      ReadRecoveredDir(entry, base, lo, hi);
     }
   }
   *rootsMet = root;
@@ -197,7 +206,7 @@ void UdfFullScanRebuilder::ListLostEntries(u32 rootsMet) {
   u32 number = 0;
   for (u32 k : m_ByDataStart) {
     const UdfFoundEntry& entry = m_Entries[k];
-    if (entry.used) continue;
+    if (entry.used || HoldsStructure(k)) continue;
     ++number;
     FileNode* record = MakeUdfRecord(m_pTable, Numbered("UDF_Recovered_File%d", number),
                                      RangeId(base, entry.tagLocation), kLostFilesNodeId, kNodeFlagsDiscEntry,
@@ -207,6 +216,30 @@ void UdfFullScanRebuilder::ListLostEntries(u32 rootsMet) {
     record->timeOrStart = entry.modified;
     SetRecordEntry(record, entry.ownSector, 1);
   }
+}
+
+// A directory nobody read is at most an empty folder, which the tree would drop; its
+// descriptors written out as a file would mean nothing to the user, and nor would the
+// table that maps the virtual blocks.
+bool UdfFullScanRebuilder::HoldsStructure(u32 k) const {
+  const UdfFoundEntry& entry = m_Entries[k];
+  return entry.IsDirectory() || entry.fileType == kFileTypeVat20 || k == m_nScanVatEntry;
+}
+
+// Of the directories whose extents hold the run's sector, the most current version
+// whose first sector lies at or before it (one that starts later is read at its own
+// first sector, when a run opens it); none when one of them was read already, for
+// then the sector's descriptors are listed.
+UdfFoundEntry* UdfFullScanRebuilder::FindHoldingDirectory(const UdfFidRun& run) {
+  UdfFoundEntry* holder = nullptr;
+  bool read = false;
+  m_DirectoryExtents.ForEachHolder(run.sector, [&](u32 k) {
+    UdfFoundEntry& entry = m_Entries[k];
+    if (entry.used) read = true;
+    if (entry.used || DataSector(entry) > i64{run.sector}) return;
+    if (!holder || IsMoreCurrentEntry(entry, *holder)) holder = &entry;
+  });
+  return read ? nullptr : holder;
 }
 
 void UdfFullScanRebuilder::ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi) {
@@ -220,18 +253,15 @@ void UdfFullScanRebuilder::ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 l
                      base, lo, hi);
 }
 
-void UdfFullScanRebuilder::ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo,
-                                      u32 hi) {
+// The entry's runs hold logical blocks and lie where the voted start puts them, as the
+// run of descriptors that led here shows: it was met at the first run's start, or
+// inside one of the runs.
+void UdfFullScanRebuilder::ReadRecoveredDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi) {
   entry->used = 1;
   if (entry->extents.IsEmpty()) return;
-  // The first run begins where the descriptors were found; the others keep their
-  // distances from it.
-  const i64 shift = i64{run.sector} - static_cast<i64>(entry->extents.GetAt(0).start);
   KExtentList moved;
   for (const SectorExtent& extent : entry->extents) {
-    const i64 start = static_cast<i64>(extent.start) + shift;
-    if (start < 0) continue;
-    if (!moved.Add(static_cast<u64>(start), extent.count)) return;
+    if (!moved.Add(extent.start + m_nVotedStart, extent.count)) return;
   }
   u64 bytes = 0;
   const std::unique_ptr<u8[]> data = m_pReader->ReadDirectoryExtents(moved, &bytes);

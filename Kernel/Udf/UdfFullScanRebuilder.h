@@ -1,14 +1,17 @@
 // The Full Scan's second half: matches what the sieve kept into directory trees, one
-// per root it finds; entries that no descriptor names are listed under "Lost Files".
+// per root it finds; files whose entries no descriptor names are listed under "Lost
+// Files" (a directory's entry or the allocation table never is).
 //
 // The rebuild is one sort of each list and two merged walks of the runs (ordered by
-// sector) against the entries (ordered by where their data is expected); a named
-// file finds its entry by binary search in the entries ordered by tag location.
+// sector) against the entries (ordered by where their data is expected); a run that
+// opens no directory finds the one whose extent holds it, and a named file its entry,
+// by binary search.
 #pragma once
 
 #include <vector>
 
 #include "Kernel/Base/Types.h"
+#include "Kernel/Udf/UdfDirectoryExtents.h"
 #include "Kernel/Udf/UdfFullScanRecords.h"
 
 class KFileNodeTable;
@@ -25,6 +28,7 @@ class UdfFullScanRebuilder {
   // Roots given their own id range; with the range of the lost entries above them
   // every id stays below 2^32.
   static constexpr u32 kMaxRoots = 40;
+  static constexpr u32 kNoEntry = 0xFFFFFFFFu;
 
   // votedStart is where most descriptors say the partition starts.
   UdfFullScanRebuilder(UdfSectorReader* reader, KFileNodeTable* table, KProgressClient* progress,
@@ -54,14 +58,19 @@ class UdfFullScanRebuilder {
   void ListLostEntries(u32 rootsMet);
   // The id base and the own-sector region [lo, hi) of the root the walk is in.
   void ChooseRange(u32 root, const std::vector<u32>& rootPositions, u32* base, u32* lo, u32* hi) const;
+  // The directory that holds a run which opens none, when no run read it yet.
+  UdfFoundEntry* FindHoldingDirectory(const UdfFidRun& run);
   void ReadEmbeddedDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi);
-  void ReadRecoveredDir(UdfFoundEntry* entry, const UdfFidRun& run, u32 base, u32 lo, u32 hi);
+  void ReadRecoveredDir(UdfFoundEntry* entry, u32 base, u32 lo, u32 hi);
   void ParseFidsRecovered(const u8* data, u64 length, u32 parent, u32 base, u32 lo, u32 hi);
   int MatchFoundEntry(u32 block, u32 lo, u32 hi);
   // The latest virtual allocation table among the kept entries, into m_ScanVat
   // (UdfScanVat.cpp); and of two entries of one block, whether a is more current.
   void ReadScanVat();
   bool IsMoreCurrentEntry(const UdfFoundEntry& a, const UdfFoundEntry& b) const;
+  // Whether entry k holds the file system's own structure rather than a file: a
+  // directory or the virtual allocation table.
+  bool HoldsStructure(u32 k) const;
   // base + block, kept inside base's range of ids.
   static u32 RangeId(u32 base, u32 block);
 
@@ -74,7 +83,9 @@ class UdfFullScanRebuilder {
   std::vector<u32> m_ByTagLocation;  // entry indexes ordered by tag location
   std::vector<u32> m_ByOwnSector;    // entry indexes ordered by own sector
   std::vector<u32> m_ByDataStart;    // entry indexes ordered by data start
+  UdfDirectoryExtents m_DirectoryExtents;
   std::vector<u32> m_ScanVat;        // the table in force, when the scan met one
+  u32 m_nScanVatEntry = kNoEntry;    // the entry it was read from
   u32 m_nPartitionStart = 0;
   u32 m_nRootCount = 0;
 };

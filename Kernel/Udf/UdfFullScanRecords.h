@@ -8,6 +8,7 @@
 
 #include "Kernel/Base/Types.h"
 #include "Kernel/Stream/KExtentList.h"
+#include "Kernel/Udf/UdfConstants.h"
 
 // One accepted file entry.
 struct UdfFoundEntry {
@@ -34,13 +35,21 @@ struct UdfFoundEntry {
   // by own sector, and the number of the root it is (0: not a root).
   u32 ownPosition = 0;
   u32 rootNumber = 0;
+
+  // Its data are identifier descriptors, whether they lie in the entry or in runs.
+  bool IsDirectory() const { return embeddedDir != 0 || fileType == udf::kFileTypeDirectory; }
 };
 
-// A sector whose first bytes are identifier descriptors.
+// A sector whose first bytes are identifier descriptors, or one that holds them
+// further on.
 struct UdfFidRun {
   u32 sector = 0;    // absolute
   u32 icbBlock = 0;  // the ICB block of the first descriptor: normally the parent
   u32 embedded = 0;  // 1 when the descriptors lie inside a file entry
+  // 1 when the sector opens inside a descriptor begun in the sector before: the run
+  // goes on with a directory whose first sector lies earlier, and its first
+  // descriptor names no parent.
+  u32 continued = 0;
 };
 
 struct UdfPartitionVote {

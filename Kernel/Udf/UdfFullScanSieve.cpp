@@ -13,6 +13,17 @@
 
 namespace udf {
 
+namespace {
+
+// Whether another sound descriptor follows the one of fidLength bytes that bytes
+// start with.
+bool HasFollower(std::span<const u8> bytes, u32 fidLength) {
+  UdfFid follower;
+  return fidLength >= 1 && fidLength < bytes.size() && ParseFid(bytes.subspan(fidLength), &follower);
+}
+
+}  // namespace
+
 void UdfFullScanSieve::Clear() {
   m_Runs.clear();
   m_Runs.shrink_to_fit();
@@ -35,14 +46,14 @@ void UdfFullScanSieve::SieveSector(ScanStats* stats, u32 sector, std::span<const
   }
   if (m_nPdStart == 0 && IsSoundDescriptor(block, kTagPartition) && block.size() >= kPartitionStart + 4) {
     m_nPdStart = ReadLe32(block.data() + kPartitionStart);
+    return;
   }
+  AcceptContinuedRun(sector, bytes);
 }
 
 void UdfFullScanSieve::AcceptFid(u32 sector, std::span<const u8> bytes, u32 fidLength, u32 tagLocation,
                                  u32 icbBlock) {
-  UdfFid follower;
-  const bool hasFollower =
-      fidLength >= 1 && fidLength < bytes.size() && ParseFid(bytes.subspan(fidLength), &follower);
+  const bool hasFollower = HasFollower(bytes, fidLength);
   // A descriptor lies at its tag location within the partition, so the sector minus
   // that location is where the partition starts; one whose location lies beyond its
   // sector cannot say.
@@ -51,6 +62,26 @@ void UdfFullScanSieve::AcceptFid(u32 sector, std::span<const u8> bytes, u32 fidL
   try {
     m_Runs.push_back(UdfFidRun{sector, icbBlock, 0});
   } catch (const std::bad_alloc&) {
+  }
+}
+
+// A directory's descriptors run on from sector to sector, so a sector inside one may
+// open with the tail of a descriptor. The first descriptor that starts further on and
+// has a follower marks the sector as one of a directory, which the rebuild finds by
+// the extent that holds the sector.
+void UdfFullScanSieve::AcceptContinuedRun(u32 sector, std::span<const u8> bytes) {
+  const size_t end = std::min<size_t>(bytes.size(), kBlockBytes);
+  UdfFid fid;
+  for (size_t at = kFidAlignment; at + kTagBytes <= end; at += kFidAlignment) {
+    // The tag identifier's two bytes are tested before anything is parsed.
+    if (bytes[at] != (kTagFileIdentifier & 0xFF) || bytes[at + 1] != (kTagFileIdentifier >> 8)) continue;
+    const std::span<const u8> rest = bytes.subspan(at);
+    if (!ParseFid(rest, &fid) || !HasFollower(rest, fid.length)) continue;
+    try {
+      m_Runs.push_back(UdfFidRun{sector, fid.icbBlock, 0, 1});
+    } catch (const std::bad_alloc&) {
+    }
+    return;
   }
 }
 

@@ -1,6 +1,6 @@
 // The Full Scan's sieve: keeps the file entries, the sectors that start a run of
-// identifier descriptors and the partition descriptor of every sector of the medium,
-// and votes on where the partition starts.
+// identifier descriptors or hold one further on, and the partition descriptor of every
+// sector of the medium, and votes on where the partition starts.
 #pragma once
 
 #include <span>
@@ -31,6 +31,7 @@ class UdfFullScanSieve {
  private:
   void AcceptFileEntry(ScanStats* stats, u32 sector, std::span<const u8> bytes);
   void AcceptFid(u32 sector, std::span<const u8> bytes, u32 fidLength, u32 tagLocation, u32 icbBlock);
+  void AcceptContinuedRun(u32 sector, std::span<const u8> bytes);
 
   std::vector<UdfFidRun> m_Runs;
   std::vector<UdfFoundEntry> m_Entries;

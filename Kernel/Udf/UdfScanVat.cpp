@@ -25,6 +25,7 @@ constexpr u32 kUnknownStart = 0xFFFFFFFFu;
 
 void UdfFullScanRebuilder::ReadScanVat() {
   m_ScanVat.clear();
+  m_nScanVatEntry = kNoEntry;
   const u64 entryBase = m_nPartitionStart == kUnknownStart ? 0 : m_nPartitionStart;
   int tries = 0;
   for (auto it = m_ByOwnSector.rbegin(); it != m_ByOwnSector.rend() && tries < kMaxVatTries; ++it) {
@@ -47,7 +48,10 @@ void UdfFullScanRebuilder::ReadScanVat() {
       table = std::span<const u8>(read.get(), bytes);
     }
     if (entry.fileType != kFileTypeVat20 && !HasVat15Trailer(table, entry.size)) continue;
-    if (ParseVat(table, entry.size, entry.fileType, nullptr, &m_ScanVat)) return;
+    if (ParseVat(table, entry.size, entry.fileType, nullptr, &m_ScanVat)) {
+      m_nScanVatEntry = *it;
+      return;
+    }
   }
   m_ScanVat.clear();
 }

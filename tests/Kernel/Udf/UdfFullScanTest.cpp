@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
@@ -24,7 +26,9 @@ using testsupport::TestImageVolume;
 constexpr u32 kStep = KUdfFileSystem::kRootIdStep;
 
 struct Scan {
-  explicit Scan(const fs::path& image) : volume(image.string()) { reader.SetVolume(&volume); }
+  explicit Scan(const fs::path& image, u64 tailSectors = 0) : volume(image, 0, tailSectors) {
+    reader.SetVolume(&volume);
+  }
   void Quick() {
     reader.BuildFileList(1);
     reader.BuildTree(&tree);
@@ -98,11 +102,9 @@ TEST(UdfFullScan, RebuildsAGenisoimageBridgeWhateverTheChunkSize) {
     EXPECT_EQ(entry[0] | entry[1] << 8, 261);
     EXPECT_EQ(u32(entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24), rootBlock);
 
-    // The empty folder's descriptors are a single parent entry: no run, so its entry
-    // is listed as a lost file of the directory's size.
-    const auto lost = RecoveredLostFiles(&scan, dir);
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_EQ(lost[0].size(), 40u);
+    // The empty folder's descriptors are a single parent entry, so no run reads its
+    // entry; a directory's entry is still no file, and nothing is lost.
+    EXPECT_EQ(RecoveredBelow(&scan, dir, "Lost Files/"), (std::map<std::string, std::vector<u8>>{}));
   }
 }
 
@@ -118,6 +120,8 @@ TEST_P(UdfFullScanOfGenerated, RebuildsTheTreeAndRecoversEveryFile) {
   EXPECT_EQ(scan.reader.GetPartitionStart(), 257u);
   EXPECT_EQ(RecoveredBelow(&scan, dir, "$Root1/"), NonEmptyFiles(source));
   EXPECT_FALSE(udftest::TreePaths(scan.tree).count("$Root2"));
+  // Neither the empty folder's entry nor the allocation table is a file.
+  EXPECT_EQ(RecoveredBelow(&scan, dir, "Lost Files/"), (std::map<std::string, std::vector<u8>>{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, UdfFullScanOfGenerated,
@@ -193,8 +197,73 @@ TEST(UdfFullScan, GathersTheEntriesOfALostDirectory) {
     }
   }
   EXPECT_TRUE(foundBig);
-  // hello.txt's entry is named by no descriptor any more.
-  EXPECT_TRUE(Contains(RecoveredLostFiles(&full, dir), source.files.at("sub/hello.txt")));
+  // hello.txt's entry is named by no descriptor any more; sub's own entry, whose
+  // descriptors are gone, is no file.
+  EXPECT_EQ(RecoveredLostFiles(&full, dir), std::vector<std::vector<u8>>{source.files.at("sub/hello.txt")});
+}
+
+// A folder of 100 files on a plain volume, its descriptors in three sectors that run
+// on from one to the next: the second opens inside a descriptor, the third with one.
+// With the folder's first sector or first two sectors lost (reading as zeros), or
+// with a copy of its entry elsewhere on the medium, the Full Scan finds the folder by
+// the extent its entry records: each file named in a readable sector is listed once,
+// under its name in the folder; those named in a lost sector are lost files, and
+// nothing else is.
+TEST(UdfFullScan, FindsAFolderByItsEntrysExtentWhenItsFirstSectorsAreLost) {
+  const fs::path image = udftest::SharedGeneratedImage("--vat none --synthetic 150");
+  ASSERT_FALSE(image.empty());
+  const auto manifest = udftest::ReadManifest(image);
+  const std::vector<u64> folder = udftest::ManifestSectors(manifest, "dirdata", "d000");
+  ASSERT_EQ(folder.size(), 3u);
+  const std::vector<u8> bytes = testsupport::ReadWholeFile(image);
+  const auto fids = udftest::DescriptorsFrom(bytes, folder[0]);
+  ASSERT_EQ(fids.size(), 101u);
+  ASSERT_NE(ReadLe16(bytes.data() + folder[1] * 2048), 257);  // opens inside a descriptor
+  ASSERT_EQ(ReadLe16(bytes.data() + folder[2] * 2048), 257);  // opens with one
+  ScratchDir dir;
+  Scan quick(image);
+  quick.Quick();
+  const auto contents = udftest::RecoverTree(&quick.reader, quick.tree, dir / "quick");
+  const std::vector<u8> entry = udftest::ReadImageSector(image, udftest::ManifestSectors(manifest, "fe", "d000").at(0));
+  const u64 spare = bytes.size() / 2048;  // a sector past the image
+
+  const struct {
+    const char* what;
+    std::set<u64> lost;
+    bool entryCopied;
+  } cases[] = {{"first sector lost", {folder[0]}, false},
+               {"first two sectors lost", {folder[0], folder[1]}, false},
+               {"entry copied", {}, true},
+               {"first sector lost, entry copied", {folder[0]}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scan full(image, 1);
+    for (u64 sector : c.lost) full.volume.ZeroSectors(sector, 1);
+    if (c.entryCopied) full.volume.WriteBytes(spare, 0, entry);
+    full.Full();
+    const std::set<std::string> readable = udftest::NamesOutside(fids, c.lost);
+    std::map<std::string, std::vector<u8>> named;
+    std::vector<std::vector<u8>> lost;
+    for (const udftest::RawFid& fid : fids) {
+      if (fid.parent) continue;
+      const std::vector<u8>& content = contents.at("d000/" + fid.name);
+      if (readable.count(fid.name)) {
+        named[fid.name] = content;
+      } else {
+        lost.push_back(content);
+      }
+    }
+    EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/d000/"), named);
+    auto found = RecoveredLostFiles(&full, dir);
+    std::sort(found.begin(), found.end());
+    std::sort(lost.begin(), lost.end());
+    EXPECT_EQ(found, lost);
+    // Once each: a second reading of the folder would list its files again.
+    std::map<std::string, int> records;
+    const KFileNodeTable* table = full.reader.GetTable();
+    for (int i = 2; i < table->GetCount(); ++i) ++records[table->GetAt(i)->name];
+    for (const auto& [name, content] : named) EXPECT_EQ(records[name], 1) << name;
+  }
 }
 
 TEST(UdfFullScan, ListsTheEntryOfADeletedFileAsLost) {
@@ -329,6 +398,9 @@ TEST(UdfFullScan, GivesOnlyAsManyRootsAsIdsHoldApart) {
   const auto first = RecoveredBelow(&full, dir, "$Root1/");
   const std::string text = "version 0 of a.bin";
   EXPECT_EQ(first.at("a.bin"), std::vector<u8>(text.begin(), text.end()));
+  // Every session left a table; the older ones, which the scan does not read, are no
+  // files either.
+  EXPECT_EQ(RecoveredBelow(&full, dir, "Lost Files/"), (std::map<std::string, std::vector<u8>>{}));
 }
 
 TEST(UdfFullScan, CountsEachAcceptedEntry) {
@@ -416,11 +488,12 @@ TEST(UdfFullScan, ARewrittenFileShowsItsCurrentContentUnderItsName) {
       Scan full(dir / "disc.img");
       full.Full();
       EXPECT_EQ(RecoveredBelow(&full, dir, "$Root1/"), current);
-      const auto lost = RecoveredLostFiles(&full, dir);
-      for (const auto& older : superseded) EXPECT_TRUE(Contains(lost, older)) << older.size();
-      for (const auto& [path, bytes] : current) {
-        EXPECT_FALSE(Contains(lost, bytes)) << path << " is listed twice";
-      }
+      // Only the older versions are lost: the table is no file.
+      auto lost = RecoveredLostFiles(&full, dir);
+      auto expected = superseded;
+      std::sort(lost.begin(), lost.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(lost, expected);
     }
   }
 }

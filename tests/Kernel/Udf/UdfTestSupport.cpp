@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 
+#include "Kernel/Base/ByteOrder.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SafeFileName.h"
 #include "Kernel/Stream/IFileStream.h"
@@ -153,6 +154,32 @@ std::vector<u64> FindDescriptors(const fs::path& image, u16 identifier) {
     }
   }
   return sectors;
+}
+
+std::vector<RawFid> DescriptorsFrom(const std::vector<u8>& image, u64 sector) {
+  std::vector<RawFid> fids;
+  for (size_t at = sector * 2048; at + 38 <= image.size() && ReadLe16(image.data() + at) == 257;) {
+    const u32 identifierLength = image[at + 19];
+    const u32 implementationUse = ReadLe16(image.data() + at + 36);
+    const size_t identifier = at + 38 + implementationUse;
+    RawFid fid{at, (38 + implementationUse + identifierLength + 3) & ~size_t{3}, (image[at + 18] & 0x08) != 0, {}};
+    if (identifierLength > 1 && identifier + identifierLength <= image.size() && image[identifier] == 8) {
+      fid.name.assign(image.begin() + static_cast<std::ptrdiff_t>(identifier + 1),
+                      image.begin() + static_cast<std::ptrdiff_t>(identifier + identifierLength));
+    }
+    fids.push_back(fid);
+    at += fid.length;
+  }
+  return fids;
+}
+
+std::set<std::string> NamesOutside(const std::vector<RawFid>& fids, const std::set<u64>& lost) {
+  std::set<std::string> names;
+  for (const RawFid& fid : fids) {
+    if (fid.parent || lost.count(fid.offset / 2048) || lost.count((fid.offset + fid.length - 1) / 2048)) continue;
+    names.insert(fid.name);
+  }
+  return names;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,20 @@ void WriteImageSector(const fs::path& image, u64 sector, const std::vector<u8>& 
 void ResealDescriptor(u8* descriptor);
 // Sectors of the image whose bytes start with a sound descriptor of identifier.
 std::vector<u64> FindDescriptors(const fs::path& image, u16 identifier);
+
+// An identifier descriptor as ECMA-167 lays it out, read from an image's bytes.
+struct RawFid {
+  size_t offset;  // in the image
+  size_t length;
+  bool parent;
+  std::string name;  // 8-bit compressed identifiers only, as the tools write ASCII
+};
+// The descriptors of the directory whose data starts at sector, in order, up to the
+// first that is not one (tag identifier 257).
+std::vector<RawFid> DescriptorsFrom(const std::vector<u8>& image, u64 sector);
+// The names of fids, the parent entry left out, whose bytes lie wholly outside the
+// lost sectors.
+std::set<std::string> NamesOutside(const std::vector<RawFid>& fids, const std::set<u64>& lost);
 
 
 // Every node of a built tree below its root, by path ("a/b/c").
