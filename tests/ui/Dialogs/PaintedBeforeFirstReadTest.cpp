@@ -3,8 +3,10 @@
 // has not painted by then stays an empty frame for as long. The disc is an ISO made by
 // genisoimage in an emulated drive where the first sector each job reads is unreadable
 // (a ddrescue mapfile) and fails slowly (ORVANE_FAILED_READ_MS). Offscreen, the window
-// must have been exposed and have painted before that read; under an X server (Xvfb,
-// which the offscreen run starts when it is installed) the same cases run again, and
+// must have been exposed and have painted before that read, every label showing what it
+// says (the saving window names the file it reads); under an X server (Xvfb, which the
+// offscreen run starts when it is installed) the same cases run again beside a window
+// manager that maps each window only a while after it is shown, as real ones do, and
 // the screen, grabbed while the read runs, must show the window as it draws itself.
 #include <QLabel>
 #include <QProcess>
@@ -18,10 +20,12 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "support/SlowWindowManager.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Dialogs/ProgressDlg.h"
 #include "ui/Save/SavingFileDlg.h"
 #include "ui/Scan/ScanningDeviceDlg.h"
@@ -131,6 +135,31 @@ class LabelPaintWatch : public QObject {
   }
 };
 
+// Watches every label of a window that has text or may get it (those the window names):
+// which of them do not show what they say, since they last painted.
+class WindowLabelsWatch {
+ public:
+  explicit WindowLabelsWatch(QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->text().isEmpty() && label->objectName().isEmpty()) continue;
+      m_Watches.emplace_back(label, std::make_unique<LabelPaintWatch>());
+      label->installEventFilter(m_Watches.back().second.get());
+    }
+  }
+  QString Unpainted() const {
+    QString unpainted;
+    for (const auto& [label, watch] : m_Watches) {
+      if (label->isVisible() && watch->painted != label->text()) {
+        unpainted += QStringLiteral("'%1' shows '%2'; ").arg(label->text(), watch->painted);
+      }
+    }
+    return unpainted;
+  }
+
+ private:
+  std::vector<std::pair<QLabel*, std::unique_ptr<LabelPaintWatch>>> m_Watches;
+};
+
 bool UnderX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The whole screen as an X client sees it, grabbed by ImageMagick in a process of its
@@ -184,6 +213,12 @@ class PaintedBeforeFirstReadTest : public QObject {
       QSKIP("needs genisoimage");
     }
     m_pScratch = std::make_unique<uitest::WritableScratch>();
+    if (UnderX()) {
+      // Mapped well within the time a job waits for its window to be exposed, and long
+      // after a job that does not wait has sent its first read.
+      m_pManager = std::make_unique<uitest::SlowWindowManager>(std::chrono::milliseconds(kExposeWaitMs / 4));
+      QVERIFY2(m_pManager->IsRunning(), "no window manager could run on the X server");
+    }
     const fs::path source = m_Work.path() / "source";
     fs::create_directories(source / "Letters");
     testsupport::WriteWholeFile(source / "Letters" / "letter.txt", std::string("A letter\n"));
@@ -200,6 +235,7 @@ class PaintedBeforeFirstReadTest : public QObject {
   }
 
   void cleanupTestCase() {
+    m_pManager.reset();
     testsupport::UnsetEnvironment("ORVANE_FAILED_READ_MS");
     uitest::ForgetScans(GetRecoveryContext());
     UiObjects::Destroy();
@@ -231,7 +267,9 @@ class PaintedBeforeFirstReadTest : public QObject {
     // What the window had done when the first read was sent, and the screen then.
     QWidget* window = nullptr;
     PaintWatch paints;
+    std::unique_ptr<WindowLabelsWatch> labels;
     bool painted = false, exposed = false, firstReadFailed = false;
+    QString unpainted;
     QPoint windowOnScreen;
     QImage drawn;
     std::vector<QRect> captions;
@@ -240,13 +278,14 @@ class PaintedBeforeFirstReadTest : public QObject {
     auto onFirstRead = [&] {
       painted = paints.painted;
       exposed = window->windowHandle() && window->windowHandle()->isExposed();
+      unpainted = labels->Unpainted();
       if (!UnderX()) return;
       grab.Start();
       windowOnScreen = window->mapToGlobal(QPoint(0, 0));
       drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-      // The captions: labels the window never changes (it names those it does).
+      // The texts: the captions and what the window says in the labels it names.
       for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->isVisible() && label->objectName().isEmpty() && !label->text().isEmpty()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
           captions.push_back(QRect(label->mapTo(window, QPoint(0, 0)), label->size()));
         }
       }
@@ -265,6 +304,7 @@ class PaintedBeforeFirstReadTest : public QObject {
         CScanningDeviceDlg dialog(&readers, nullptr);
         window = &dialog;
         dialog.installEventFilter(&paints);
+        labels = std::make_unique<WindowLabelsWatch>(window);
         watch->Arm(onFirstRead, onFirstReadDone);
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(!dialog.WasStopped());
@@ -277,6 +317,7 @@ class PaintedBeforeFirstReadTest : public QObject {
         CProgressDlg progress(nullptr);
         window = &progress;
         progress.installEventFilter(&paints);
+        labels = std::make_unique<WindowLabelsWatch>(window);
         watch->Arm(onFirstRead, onFirstReadDone);
         progress.Run([](IProgress*, void* data) { static_cast<IFileSystem*>(data)->BuildFileList(-1); }, disc,
                      UiString(kIdsRecoveringFiles), true);
@@ -299,6 +340,7 @@ class PaintedBeforeFirstReadTest : public QObject {
         saving.SetDestinationFolder(out.string());
         window = &saving;
         saving.installEventFilter(&paints);
+        labels = std::make_unique<WindowLabelsWatch>(window);
         watch->Arm(onFirstRead, onFirstReadDone);
         QCOMPARE(saving.Run(), 1);
         // The file as the damaged disc gives it: zeros where its first sector failed.
@@ -317,6 +359,7 @@ class PaintedBeforeFirstReadTest : public QObject {
     QVERIFY2(firstReadFailed, "the job's first read was not the slow failed one");
     QVERIFY2(exposed, "the window was not exposed when the first read was sent");
     QVERIFY2(painted, "the window had not painted when the first read was sent");
+    QVERIFY2(unpainted.isEmpty(), qPrintable(QStringLiteral("when the first read was sent: ") + unpainted));
     if (!UnderX()) return;
     QVERIFY2(grabbed, "the screen could not be grabbed");
     const QImage screen = grab.Image();
@@ -395,6 +438,7 @@ class PaintedBeforeFirstReadTest : public QObject {
  private:
   testsupport::ScratchDir m_Work;
   std::unique_ptr<uitest::WritableScratch> m_pScratch;
+  std::unique_ptr<uitest::SlowWindowManager> m_pManager;
   fs::path m_Iso;
   Bytes m_Image;
   Bytes m_Photo;
