@@ -10,34 +10,33 @@ namespace {
 class QtMessageBoxes : public MessageBoxService {
  public:
   int Show(QWidget* parent, const QString& text, const QString& caption, int type) override {
-    QMessageBox box(IconFor(type), caption, text, ButtonsFor(type), parent);
-    switch (box.exec()) {
+    switch (MakeMessageBox(parent, text, caption, type)->exec()) {
       case QMessageBox::Ok: return mb::kIdOk;
       case QMessageBox::Yes: return mb::kIdYes;
       case QMessageBox::No: return mb::kIdNo;
       default: return mb::kIdCancel;
     }
   }
-
- private:
-  static QMessageBox::Icon IconFor(int type) {
-    switch (type & mb::kIconMask) {
-      case mb::kIconError: return QMessageBox::Critical;
-      case mb::kIconQuestion: return QMessageBox::Question;
-      case mb::kIconWarning: return QMessageBox::Warning;
-      case mb::kIconInformation: return QMessageBox::Information;
-      default: return QMessageBox::NoIcon;
-    }
-  }
-  static QMessageBox::StandardButtons ButtonsFor(int type) {
-    switch (type & mb::kButtonsMask) {
-      case mb::kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-      case mb::kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-      case mb::kYesNo: return QMessageBox::Yes | QMessageBox::No;
-      default: return QMessageBox::Ok;
-    }
-  }
 };
+
+QMessageBox::Icon IconFor(int type) {
+  switch (type & mb::kIconMask) {
+    case mb::kIconError: return QMessageBox::Critical;
+    case mb::kIconQuestion: return QMessageBox::Question;
+    case mb::kIconWarning: return QMessageBox::Warning;
+    case mb::kIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::StandardButtons ButtonsFor(int type) {
+  switch (type & mb::kButtonsMask) {
+    case mb::kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case mb::kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case mb::kYesNo: return QMessageBox::Yes | QMessageBox::No;
+    default: return QMessageBox::Ok;
+  }
+}
 
 QtMessageBoxes g_qtMessageBoxes;
 MessageBoxService* g_service = nullptr;
@@ -51,6 +50,10 @@ MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
 }
 
 QString ApplicationName() { return UiString(kIdsAppName); }
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, const QString& caption, int type) {
+  return std::make_unique<QMessageBox>(IconFor(type), caption, text, ButtonsFor(type), parent);
+}
 
 int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, int type) {
   MessageBoxService* service = g_service ? g_service : &g_qtMessageBoxes;

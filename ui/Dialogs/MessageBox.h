@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace mb {
@@ -43,5 +45,8 @@ QString ApplicationName();
 // Shows text; an empty caption becomes the program's name. Returns the answer.
 int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption = QString(),
                    int type = mb::kOk);
+// The box the real service shows for text, caption and type, made but not run (the
+// screenshots picture it).
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, const QString& caption, int type);
 // The same with texts from the string table; captionId -1 for the program's name.
 int ShowMessageId(QWidget* parent, int textId, int captionId = -1, int type = mb::kOk);

@@ -29,20 +29,6 @@
 
 namespace {
 
-// Lines of the failure list shown in the closing message; the rest are counted.
-constexpr size_t kListedFailures = 40;
-
-QString ReasonText(int error) {
-  switch (error) {
-    case platform::kErrorFileExists: return UiString(kIdsReasonNameTaken);
-    case platform::kErrorDiskFull: return UiString(kIdsReasonDiskFull);
-    case platform::kErrorAccessDenied: return UiString(kIdsReasonAccessDenied);
-    case platform::kErrorFileNotFound: return UiString(kIdsReasonNoFolder);
-    case platform::kErrorIoDevice: return UiString(kIdsReasonIoError);
-    default: return UiString(kIdsReasonError).arg(error);
-  }
-}
-
 bool IsDirectoryPath(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -126,6 +112,7 @@ void CSavingFileDlg::RunSave() {
   m_nCancelConfirmed = 0;
   m_nSavedCount = 0;
   m_Failures.clear();
+  m_WithZeros.clear();
   m_bDiskFull = false;
   u64 bytes = 0;
   m_pTree->GetSelectedTotals(&bytes, &m_nSelectedCount);
@@ -147,37 +134,9 @@ void CSavingFileDlg::RunSave() {
 }
 
 void CSavingFileDlg::ReportEnd(bool finished) {
-  const QString folder = QString::fromStdString(m_strDestinationFolder);
-  if (m_bDiskFull) {
-    const QString file = m_Failures.empty() ? QString() : QString::fromStdString(m_Failures.back().path);
-    QString text = UiString(kIdsDiskFullStopped)
-                       .arg(file)
-                       .arg(m_nSavedCount)
-                       .arg(m_nSelectedCount)
-                       .arg(folder);
-    if (m_Failures.size() > 1) text += QStringLiteral("\n\n") + FailureText(m_Failures, m_strDestinationFolder);
-    ShowMessageBox(this, text, QString(), mb::kIconError);
-    return;
-  }
-  if (!m_Failures.empty()) {
-    ShowMessageBox(this, FailureText(m_Failures, m_strDestinationFolder), QString(), mb::kIconWarning);
-    return;
-  }
-  if (!finished) return;  // cancelled: the window is already gone, nothing to say
-  const QString text = UiString(kIdsSaved).replace(QStringLiteral("%s"), folder);
-  ShowMessageBox(this, text, QString(), mb::kIconInformation);
-}
-
-QString CSavingFileDlg::FailureText(const std::vector<Failure>& failures, const std::string& folder) {
-  QString text = UiString(kIdsFilesNotSaved)
-                     .arg(failures.size())
-                     .arg(QString::fromStdString(folder));
-  const size_t listed = std::min(failures.size(), kListedFailures);
-  for (size_t i = 0; i < listed; ++i) {
-    text += QStringLiteral("\n%1 (%2)").arg(QString::fromStdString(failures[i].path), ReasonText(failures[i].error));
-  }
-  if (failures.size() > listed) text += QStringLiteral("\n") + UiString(kIdsMoreFailures).arg(failures.size() - listed);
-  return text;
+  const SaveEndMessage message = MakeSaveEndMessage(
+      {m_strDestinationFolder, m_nSelectedCount, m_nSavedCount, m_Failures, m_WithZeros, m_bDiskFull, finished});
+  if (!message.text.isEmpty()) ShowMessageBox(this, message.text, QString(), message.type);
 }
 
 void CSavingFileDlg::FieldsToControls() {
@@ -244,6 +203,7 @@ bool CSavingFileDlg::SaveFile(TreeNode* child, const std::string& path) {
       break;
     }
     m_pCurrentFileSystem->SetProgress(this);
+    m_FileZeros.Clear();
     result = m_pCurrentFileSystem->RecoverFile(file, &target);
     m_pCurrentFileSystem->SetProgress(nullptr);
     m_pCurrentFileSystem = nullptr;
@@ -255,6 +215,8 @@ bool CSavingFileDlg::SaveFile(TreeNode* child, const std::string& path) {
   }
   if (result == platform::kErrorSuccess) {
     ++m_nSavedCount;
+    const u64 zeros = m_FileZeros.Bytes(static_cast<u64>(std::max<i64>(file->size, 0)));
+    if (zeros > 0) m_WithZeros.push_back({target, zeros});
   } else if (result != platform::kErrorCancelled) {
     NoteFailure(result == platform::kErrorFileExists ? path : target, result);
     if (result == platform::kErrorDiskFull) m_bDiskFull = true;
@@ -275,6 +237,10 @@ void CSavingFileDlg::SetValue(u64 value) {
 int CSavingFileDlg::BeforeDeviceRead(u64 /*firstSector*/, u32 /*count*/) {
   m_Pacer.PumpWhenDue();
   return IsCanceled();
+}
+
+void CSavingFileDlg::SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes) {
+  if (m_pCurrentFileSystem) m_FileZeros.Add(firstSector, count, sectorBytes);
 }
 
 void CSavingFileDlg::Start() {

@@ -2,7 +2,8 @@
 // rebuilding the folder structure, and is the progress sink of each file the engine
 // writes (its file bar's sink, which also shows the counts and the file's name). A file
 // that cannot be written does not stop the others (a full disk does); at the end the
-// user learns which were not saved.
+// user learns which were not saved, and which were written with zeros where the drive
+// refused their sectors (the volume tells the window of each such sector it gives).
 #pragma once
 
 #include <string>
@@ -13,6 +14,8 @@
 #include "ui/Dialogs/BarProgressSink.h"
 #include "ui/Dialogs/ColorfulDialog.h"
 #include "ui/Dialogs/EventPacer.h"
+#include "ui/Save/SaveEndMessage.h"
+#include "ui/Save/UnreadableSectorTally.h"
 
 class QLabel;
 class QProgressBar;
@@ -32,10 +35,7 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
   // Numbered names tried after the name itself: "(1)" to "(99)".
   static constexpr int kMaxNameNumber = 99;
 
-  struct Failure {
-    std::string path;  // where the file was to be written
-    int error;         // the engine's result (80: every numbered name was taken)
-  };
+  using Failure = SaveFailure;
 
   explicit CSavingFileDlg(QWidget* parent = nullptr);
 
@@ -61,6 +61,7 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
   int GetSelectedCount() const { return m_nSelectedCount; }
   int GetSavedCount() const { return m_nSavedCount; }
   const std::vector<Failure>& GetFailures() const { return m_Failures; }
+  const std::vector<SavedWithZeros>& GetSavedWithZeros() const { return m_WithZeros; }
   bool StoppedOnFullDisk() const { return m_bDiskFull; }
   u64 GetFileRange() const { return GetMaximum(); }
   u64 GetFilePosition() const { return m_nFilePosition; }
@@ -68,9 +69,6 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
   QProgressBar* GetOverallBar() const { return m_pOverallBar; }
   QProgressBar* GetFileBar() const { return m_pFileBar; }
   CDialogButton* GetCancelButton() const { return m_pCancel; }
-
-  // The text listing failures, as the closing message shows it.
-  static QString FailureText(const std::vector<Failure>& failures, const std::string& folder);
 
  public slots:
   void reject() override;  // OnCancel: asks first
@@ -81,6 +79,7 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
  private:
   void RunSave();
   int BeforeDeviceRead(u64 firstSector, u32 count) override;
+  void SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes) override;
   void FieldsToControls();
   // The folder for a checked folder node at path: path or the first free numbered
   // name, made now; empty when none could be made.
@@ -101,6 +100,9 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
   int m_nResult = 0;
   QString m_strCurrentFile;
   std::vector<Failure> m_Failures;
+  std::vector<SavedWithZeros> m_WithZeros;
+  // The zeros given while the file being written was read.
+  UnreadableSectorTally m_FileZeros;
   EventPacer m_Pacer{kPumpIntervalMs};
 
   QLabel* m_pSelected;

@@ -161,6 +161,7 @@ void CScanningDeviceDlg::RunPass() {
   if (volume->GetGeometry(&geometry) != 0) geometry = VolumeGeometry{};
   m_nTotal = geometry.totalSectors;
   m_nPosition = 0;
+  m_Stats = ScanStats{};
   m_Sink.SetMaxValue(m_nTotal);
   m_Sink.Start();
 
@@ -192,14 +193,17 @@ void CScanningDeviceDlg::ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSect
   const std::vector<IFileSystem*>& readers = m_pReaders ? *m_pReaders : kNone;
   kernel::BeginSectorPass(volume, readers);
   m_bScanStarted = true;
-  m_Hooks.Start(platform::GetTickCount());
+  m_Hooks.Start(platform::GetTickCount(), chunkSectors);
   KBetweenReadsScope betweenReads(&m_Hooks);
   m_bStopped = kernel::RunSectorPass(volume, readers, m_nTotal, chunkSectors, buffer, &m_Hooks).stopped;
 }
 
-void CScanningDeviceDlg::PassHooks::Start(u32 now) {
+void CScanningDeviceDlg::PassHooks::Start(u32 now, u32 chunkSectors) {
   m_nStartTick = now;
   m_nLastUpdate = now;
+  m_nChunkSectors = chunkSectors;
+  m_nChunkStart = 0;
+  m_bShownDuringChunk = false;
   m_Pacer.Restart();
 }
 
@@ -211,25 +215,48 @@ bool CScanningDeviceDlg::PassHooks::IsStopRequested() {
 
 void CScanningDeviceDlg::PassHooks::ChunkScanned(const ScanStats& stats, u64 position, u32 /*count*/) {
   m_pDialog->m_nPosition = position;
-  m_pDialog->ComputeDisplay(stats, position, m_nStartTick);
+  m_pDialog->m_Stats = stats;
+  m_pDialog->ComputeDisplay(position, m_nStartTick);
 }
 
 void CScanningDeviceDlg::PassHooks::AfterChunk(u64 position) {
-  const u32 now = platform::GetTickCount();
-  if (now - m_nLastUpdate >= static_cast<u32>(m_pDialog->m_nUpdateInterval)) {
-    m_nLastUpdate = now;
-    m_pDialog->m_Sink.SetValue(position);
-    m_pDialog->UpdateData();
-  }
+  m_nChunkStart = position + m_nChunkSectors;
+  // A chunk whose reads already showed the figures leaves the next update to the next
+  // read, which may be as slow: it then shows the sector it waits for.
+  const bool shownDuringChunk = m_bShownDuringChunk;
+  m_bShownDuringChunk = false;
+  if (shownDuringChunk) return;
+  // A skipped chunk moves the bar only.
+  if (UpdateDue()) m_pDialog->ShowDisplay(position);
 }
 
-int CScanningDeviceDlg::PassHooks::BeforeDeviceRead(u64 /*firstSector*/, u32 /*count*/) {
-  m_Pacer.PumpWhenDue();
+int CScanningDeviceDlg::PassHooks::BeforeDeviceRead(u64 firstSector, u32 /*count*/) {
+  if (IsPassRead(firstSector) && UpdateDue()) {
+    m_pDialog->ComputeDisplay(firstSector, m_nStartTick);
+    m_pDialog->ShowDisplay(firstSector);
+    m_bShownDuringChunk = true;
+    // Painted now: the read may hold the thread for as long as the drive retries.
+    m_Pacer.Pump();
+  } else {
+    m_Pacer.PumpWhenDue();
+  }
   return m_pDialog->m_Sink.IsCanceled();
 }
 
-void CScanningDeviceDlg::ComputeDisplay(const ScanStats& stats, u64 position, u32 startTick) {
+bool CScanningDeviceDlg::PassHooks::UpdateDue() {
+  const u32 now = platform::GetTickCount();
+  if (now - m_nLastUpdate < static_cast<u32>(m_pDialog->m_nUpdateInterval)) return false;
+  m_nLastUpdate = now;
+  return true;
+}
+
+bool CScanningDeviceDlg::PassHooks::IsPassRead(u64 firstSector) const {
+  return firstSector >= m_nChunkStart && firstSector - m_nChunkStart < m_nChunkSectors;
+}
+
+void CScanningDeviceDlg::ComputeDisplay(u64 position, u32 startTick) {
   const u64 total = m_nTotal;
+  const ScanStats& stats = m_Stats;
   m_strPercent = QString::asprintf("%.2f%%", total ? static_cast<double>(position) / static_cast<double>(total) * 100.0
                                                    : 0.0);
   m_strPosition = QString::asprintf("%" PRId64 "/%" PRId64, static_cast<i64>(position), static_cast<i64>(total));
@@ -241,6 +268,11 @@ void CScanningDeviceDlg::ComputeDisplay(const ScanStats& stats, u64 position, u3
                                    stats.counts[kStatUdfEntries] + stats.counts[kStatDeepScanHits]);
   const u32 elapsed = (platform::GetTickCount() - startTick) / 1000;
   m_strRemainingTime = scantime::FormatRemainingTime(scantime::RemainingSeconds(elapsed, position, total));
+}
+
+void CScanningDeviceDlg::ShowDisplay(u64 barPosition) {
+  m_Sink.SetValue(barPosition);
+  UpdateData();
 }
 
 void CScanningDeviceDlg::UpdateData() {

@@ -4,8 +4,11 @@
 // and the remaining time. The pass runs on the user-interface thread from the window's
 // own loop once the window is on screen and painted, letting events through every
 // 400 ms so that Cancel works; Cancel asks first, and a stop ends the pass before the
-// next chunk. At the end every object finishes its scan (Function_EndScan) in a
-// progress window ("Calculating partition layout...").
+// next chunk. The figures are brought up to date once a second, after a chunk or before
+// a read of the drive: over a damaged area, where each read can take the drive seconds,
+// they show the sector being read and what the chunks before it found. At the end every
+// object finishes its scan (Function_EndScan) in a progress window ("Calculating
+// partition layout...").
 //
 // Used by the main window's Full Scan:
 //   std::vector<IFileSystem*> readers{disc};
@@ -75,12 +78,13 @@ class CScanningDeviceDlg : public CColorfulDialog {
 
  private:
   // The pass's hooks and the moment between two drive reads: events are let through
-  // when the pump interval has passed, and a stop is heard before the next read.
+  // when the pump interval has passed, the figures are brought up to date when the
+  // update interval has, and a stop is heard before the next read.
   class PassHooks : public kernel::ISectorPassHooks, public IBetweenReads {
    public:
     explicit PassHooks(CScanningDeviceDlg* dialog) : m_pDialog(dialog) {}
     void SetPumpInterval(int pumpMs) { m_Pacer.SetInterval(static_cast<u32>(pumpMs)); }
-    void Start(u32 now);
+    void Start(u32 now, u32 chunkSectors);
     void BeforeChunk() override { m_Pacer.PumpWhenDue(); }
     bool IsStopRequested() override;
     void ChunkScanned(const ScanStats& stats, u64 position, u32 count) override;
@@ -88,10 +92,21 @@ class CScanningDeviceDlg : public CColorfulDialog {
     int BeforeDeviceRead(u64 firstSector, u32 count) override;
 
    private:
+    // True, and the interval counts from now, when the figures are due.
+    bool UpdateDue();
+    // Whether a read is the pass's own, of the chunk it reads now; a reader may read
+    // elsewhere while it scans a chunk.
+    bool IsPassRead(u64 firstSector) const;
+
     CScanningDeviceDlg* m_pDialog;
     EventPacer m_Pacer{kPumpIntervalMs};
     u32 m_nStartTick = 0;
     u32 m_nLastUpdate = 0;
+    u32 m_nChunkSectors = 0;
+    // The first sector of the chunk the pass reads now.
+    u64 m_nChunkStart = 0;
+    // A read of the chunk showed the figures.
+    bool m_bShownDuringChunk = false;
   };
 
   // The parts of the window, top to bottom.
@@ -101,9 +116,13 @@ class CScanningDeviceDlg : public CColorfulDialog {
 
   void RunPass();
   void ScanMedium(IVolumeIO* volume, u8* buffer, u32 chunkSectors);
-  void ComputeDisplay(const ScanStats& stats, u64 position, u32 startTick);
+  // The display values for the pass standing at position, with the counts of the
+  // chunks scanned so far.
+  void ComputeDisplay(u64 position, u32 startTick);
   // The display values to the controls.
   void UpdateData();
+  // The bar to barPosition and the display values to the controls.
+  void ShowDisplay(u64 barPosition);
   // Ends the window without a pass, after telling why.
   void FailToStart(int messageId);
 
@@ -132,6 +151,8 @@ class CScanningDeviceDlg : public CColorfulDialog {
 
   u64 m_nTotal = 0;
   u64 m_nPosition = 0;
+  // The counts of the chunks scanned so far.
+  ScanStats m_Stats{};
   int m_nUpdateInterval = kUpdateIntervalMs;
   bool m_bScanStarted = false;
   bool m_bStopped = false;

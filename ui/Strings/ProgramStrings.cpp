@@ -159,6 +159,11 @@ constexpr StringEntry kStrings[] = {
     {kIdsReasonNoFolder, "the folder could not be made"},
     {kIdsReasonIoError, "I/O error"},
     {kIdsReasonError, "error %1"},
+    {kIdsSavedWithZeros,
+     "The selected files have been saved to '%1', but %2 of them could not be read whole from the disc and hold "
+     "zeros where it failed:\n"},
+    {kIdsFilesWithZeros, "%1 of the saved files could not be read whole from the disc and hold zeros where it failed:\n"},
+    {kIdsZerosAmount, "%1 of zeros"},
     {kIdsViewAsImage, "View as Image"},
     {kIdsViewAsAudioVideo, "View as Audio/Video"},
     {kIdsViewAsText, "View as Text"},

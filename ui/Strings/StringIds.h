@@ -152,6 +152,11 @@ constexpr int kIdsReasonAccessDenied = 3129;
 constexpr int kIdsReasonNoFolder = 3130;
 constexpr int kIdsReasonIoError = 3131;
 constexpr int kIdsReasonError = 3132;
+// Files written with zeros where the disc could not be read: after a save of every
+// selected file, after the list of failures, and the amount on each file's line.
+constexpr int kIdsSavedWithZeros = 3133;
+constexpr int kIdsFilesWithZeros = 3134;
+constexpr int kIdsZerosAmount = 3135;
 // Preview windows.
 constexpr int kIdsViewAsImage = 3140;
 constexpr int kIdsViewAsAudioVideo = 3141;

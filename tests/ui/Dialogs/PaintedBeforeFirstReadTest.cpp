@@ -3,8 +3,10 @@
 // has not painted by then stays an empty frame for as long. The disc is an ISO made by
 // genisoimage in an emulated drive where the first sector each job reads is unreadable
 // (a ddrescue mapfile) and fails slowly (ORVANE_FAILED_READ_MS). Offscreen, the window
-// must have been exposed and have painted before that read; under an X server (Xvfb,
-// which the offscreen run starts when it is installed) the same cases run again, and
+// must have been exposed and have painted before that read, every label showing what it
+// says (the saving window names the file it reads); under an X server (Xvfb, which the
+// offscreen run starts when it is installed) the same cases run again beside a window
+// manager that maps each window only a while after it is shown, as real ones do, and
 // the screen, grabbed while the read runs, must show the window as it draws itself.
 #include <QLabel>
 #include <QProcess>
@@ -18,10 +20,12 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "support/SlowWindowManager.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
 #include "ui/Dialogs/ColorfulDialog.h"
+#include "ui/Dialogs/OnScreenBeforeJob.h"
 #include "ui/Dialogs/ProgressDlg.h"
 #include "ui/Save/SavingFileDlg.h"
 #include "ui/Scan/ScanningDeviceDlg.h"
@@ -131,6 +135,31 @@ class LabelPaintWatch : public QObject {
   }
 };
 
+// Watches every label of a window that has text or may get it (those the window names):
+// which of them do not show what they say, since they last painted.
+class WindowLabelsWatch {
+ public:
+  explicit WindowLabelsWatch(QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->text().isEmpty() && label->objectName().isEmpty()) continue;
+      m_Watches.emplace_back(label, std::make_unique<LabelPaintWatch>());
+      label->installEventFilter(m_Watches.back().second.get());
+    }
+  }
+  QString Unpainted() const {
+    QString unpainted;
+    for (const auto& [label, watch] : m_Watches) {
+      if (label->isVisible() && watch->painted != label->text()) {
+        unpainted += QStringLiteral("'%1' shows '%2'; ").arg(label->text(), watch->painted);
+      }
+    }
+    return unpainted;
+  }
+
+ private:
+  std::vector<std::pair<QLabel*, std::unique_ptr<LabelPaintWatch>>> m_Watches;
+};
+
 bool UnderX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The whole screen as an X client sees it, grabbed by ImageMagick in a process of its
@@ -172,6 +201,77 @@ double ShownShare(const QImage& screen, const QImage& drawn, const QPoint& windo
   return counted == 0 ? 0.0 : static_cast<double>(same) / static_cast<double>(counted);
 }
 
+// What a window had done when its job's first read was sent, and, under X, the screen
+// while that read ran.
+class FirstReadSight {
+ public:
+  FirstReadSight(FirstReadWatch* watch, fs::path screenFile) : m_pWatch(watch), m_Grab(std::move(screenFile)) {}
+
+  // The window is watched from now on, and the volume's next read is the first.
+  void Watch(QWidget* window) {
+    m_pWindow = window;
+    window->installEventFilter(&m_Paints);
+    m_pLabels = std::make_unique<WindowLabelsWatch>(window);
+    m_Before = m_pWatch->Counts();
+    m_pWatch->Arm([this] { OnFirstRead(); }, [this] { OnFirstReadDone(); });
+  }
+
+  void Check() {
+    QVERIFY2(m_bFirstReadFailed, "the job's first read was not the slow failed one");
+    QVERIFY2(m_bExposed, "the window was not exposed when the first read was sent");
+    QVERIFY2(m_bPainted, "the window had not painted when the first read was sent");
+    QVERIFY2(m_strUnpainted.isEmpty(), qPrintable(QStringLiteral("when the first read was sent: ") + m_strUnpainted));
+    if (!UnderX()) return;
+    QVERIFY2(m_bGrabbed, "the screen could not be grabbed");
+    const QImage screen = m_Grab.Image();
+    const double whole = ShownShare(screen, m_Drawn, m_WindowOnScreen, m_Drawn.rect(), false);
+    qInfo("share of the window on screen during the read: %.3f", whole);
+    QVERIFY2(whole >= kMinShownShare, qPrintable(QString::number(whole)));
+    QVERIFY(!m_Texts.empty());
+    for (const QRect& text : m_Texts) {
+      const double share = ShownShare(screen, m_Drawn, m_WindowOnScreen, text, true);
+      QVERIFY2(share >= kMinShownShare, qPrintable(QString::number(share)));
+    }
+  }
+
+ private:
+  void OnFirstRead() {
+    m_bPainted = m_Paints.painted;
+    m_bExposed = m_pWindow->windowHandle() && m_pWindow->windowHandle()->isExposed();
+    m_strUnpainted = m_pLabels->Unpainted();
+    if (!UnderX()) return;
+    m_Grab.Start();
+    m_WindowOnScreen = m_pWindow->mapToGlobal(QPoint(0, 0));
+    m_Drawn = m_pWindow->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The texts: the captions and what the window says in the labels it names.
+    for (QLabel* label : m_pWindow->findChildren<QLabel*>()) {
+      if (label->isVisible() && !label->text().isEmpty()) {
+        m_Texts.push_back(QRect(label->mapTo(m_pWindow, QPoint(0, 0)), label->size()));
+      }
+    }
+  }
+
+  void OnFirstReadDone() {
+    m_bFirstReadFailed = m_pWatch->Counts().failed > m_Before.failed;
+    if (UnderX()) m_bGrabbed = m_Grab.Finish();
+  }
+
+  FirstReadWatch* m_pWatch;
+  ScreenGrab m_Grab;
+  QWidget* m_pWindow = nullptr;
+  PaintWatch m_Paints;
+  std::unique_ptr<WindowLabelsWatch> m_pLabels;
+  VolumeReadCounts m_Before{};
+  bool m_bPainted = false;
+  bool m_bExposed = false;
+  bool m_bFirstReadFailed = false;
+  bool m_bGrabbed = false;
+  QString m_strUnpainted;
+  QPoint m_WindowOnScreen;
+  QImage m_Drawn;
+  std::vector<QRect> m_Texts;
+};
+
 }  // namespace
 
 class PaintedBeforeFirstReadTest : public QObject {
@@ -184,6 +284,12 @@ class PaintedBeforeFirstReadTest : public QObject {
       QSKIP("needs genisoimage");
     }
     m_pScratch = std::make_unique<uitest::WritableScratch>();
+    if (UnderX()) {
+      // Mapped well within the time a job waits for its window to be exposed, and long
+      // after a job that does not wait has sent its first read.
+      m_pManager = std::make_unique<uitest::SlowWindowManager>(std::chrono::milliseconds(kExposeWaitMs / 4));
+      QVERIFY2(m_pManager->IsRunning(), "no window manager could run on the X server");
+    }
     const fs::path source = m_Work.path() / "source";
     fs::create_directories(source / "Letters");
     testsupport::WriteWholeFile(source / "Letters" / "letter.txt", std::string("A letter\n"));
@@ -200,6 +306,7 @@ class PaintedBeforeFirstReadTest : public QObject {
   }
 
   void cleanupTestCase() {
+    m_pManager.reset();
     testsupport::UnsetEnvironment("ORVANE_FAILED_READ_MS");
     uitest::ForgetScans(GetRecoveryContext());
     UiObjects::Destroy();
@@ -227,107 +334,14 @@ class PaintedBeforeFirstReadTest : public QObject {
     FirstReadWatch* watch = WatchFirstDrive(context);
     QVERIFY(watch);
     uitest::MessageRecorder boxes;
-
-    // What the window had done when the first read was sent, and the screen then.
-    QWidget* window = nullptr;
-    PaintWatch paints;
-    bool painted = false, exposed = false, firstReadFailed = false;
-    QPoint windowOnScreen;
-    QImage drawn;
-    std::vector<QRect> captions;
-    ScreenGrab grab(m_Work.path() / "screen.png");
-    bool grabbed = false;
-    auto onFirstRead = [&] {
-      painted = paints.painted;
-      exposed = window->windowHandle() && window->windowHandle()->isExposed();
-      if (!UnderX()) return;
-      grab.Start();
-      windowOnScreen = window->mapToGlobal(QPoint(0, 0));
-      drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-      // The captions: labels the window never changes (it names those it does).
-      for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->isVisible() && label->objectName().isEmpty() && !label->text().isEmpty()) {
-          captions.push_back(QRect(label->mapTo(window, QPoint(0, 0)), label->size()));
-        }
-      }
-    };
-    const VolumeReadCounts before = watch->Counts();
-    auto onFirstReadDone = [&] {
-      firstReadFailed = watch->Counts().failed > before.failed;
-      if (UnderX()) grabbed = grab.Finish();
-    };
-
+    FirstReadSight sight(watch, m_Work.path() / "screen.png");
     switch (static_cast<Job>(job)) {
-      case Job::kSectorPass: {
-        IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
-        QVERIFY(disc);
-        std::vector<IFileSystem*> readers{disc};
-        CScanningDeviceDlg dialog(&readers, nullptr);
-        window = &dialog;
-        dialog.installEventFilter(&paints);
-        watch->Arm(onFirstRead, onFirstReadDone);
-        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QVERIFY(!dialog.WasStopped());
-        break;
-      }
-      case Job::kQuickScanListing: {
-        IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
-        QVERIFY(disc);
-        disc->SetVolume(watch);
-        CProgressDlg progress(nullptr);
-        window = &progress;
-        progress.installEventFilter(&paints);
-        watch->Arm(onFirstRead, onFirstReadDone);
-        progress.Run([](IProgress*, void* data) { static_cast<IFileSystem*>(data)->BuildFileList(-1); }, disc,
-                     UiString(kIdsRecoveringFiles), true);
-        // The ISO9660 and Joliet trees, beside the unreadable UDF anchor, still list.
-        disc->BuildTree(context.GetFoundTree());
-        QVERIFY(FindNode(context.GetFoundTree()->GetRoot(), "letter.txt"));
-        break;
-      }
-      case Job::kSaving: {
-        QVERIFY(uitest::QuickScan(context));
-        KFileTree* tree = context.GetShownTree();
-        TreeNode* photo = FindNode(tree->GetRoot(), "photo.bin");
-        QVERIFY(photo);
-        tree->SetCheck(tree->GetRoot(), kCheckUnchecked);
-        tree->SetCheck(photo, kCheckChecked);
-        const fs::path out = m_Work.path() / "saved";
-        fs::remove_all(out);
-        fs::create_directories(out);
-        CSavingFileDlg saving;
-        saving.SetDestinationFolder(out.string());
-        window = &saving;
-        saving.installEventFilter(&paints);
-        watch->Arm(onFirstRead, onFirstReadDone);
-        QCOMPARE(saving.Run(), 1);
-        // The file as the damaged disc gives it: zeros where its first sector failed.
-        Bytes expected = m_Photo;
-        std::fill(expected.begin(), expected.begin() + kSector, 0);
-        fs::path written;
-        for (const auto& entry : fs::recursive_directory_iterator(out)) {
-          if (entry.is_regular_file()) written = entry.path();
-        }
-        QCOMPARE(written.filename().string(), std::string("photo.bin"));
-        QVERIFY(testsupport::ReadWholeFile(written) == expected);
-        break;
-      }
+      case Job::kSectorPass: RunSectorPass(context, &sight); break;
+      case Job::kQuickScanListing: RunListing(context, watch, &sight); break;
+      case Job::kSaving: RunSaving(context, &sight); break;
     }
-
-    QVERIFY2(firstReadFailed, "the job's first read was not the slow failed one");
-    QVERIFY2(exposed, "the window was not exposed when the first read was sent");
-    QVERIFY2(painted, "the window had not painted when the first read was sent");
-    if (!UnderX()) return;
-    QVERIFY2(grabbed, "the screen could not be grabbed");
-    const QImage screen = grab.Image();
-    const double whole = ShownShare(screen, drawn, windowOnScreen, drawn.rect(), false);
-    qInfo("share of the window on screen during the read: %.3f", whole);
-    QVERIFY2(whole >= kMinShownShare, qPrintable(QString::number(whole)));
-    QVERIFY(!captions.empty());
-    for (const QRect& caption : captions) {
-      const double share = ShownShare(screen, drawn, windowOnScreen, caption, true);
-      QVERIFY2(share >= kMinShownShare, qPrintable(QString::number(share)));
-    }
+    if (QTest::currentTestFailed()) return;
+    sight.Check();
   }
 
   // Every read of a file is one the window names: a slow read shows the file it is
@@ -393,8 +407,57 @@ class PaintedBeforeFirstReadTest : public QObject {
   }
 
  private:
+  void RunSectorPass(CRecoveryContext& context, FirstReadSight* sight) {
+    IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
+    QVERIFY(disc);
+    std::vector<IFileSystem*> readers{disc};
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    sight->Watch(&dialog);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(!dialog.WasStopped());
+  }
+
+  void RunListing(CRecoveryContext& context, FirstReadWatch* watch, FirstReadSight* sight) {
+    IFileSystem* disc = context.GetFileSystemFactory().CreateFileSystem(kFileSystemOpticalDisc);
+    QVERIFY(disc);
+    disc->SetVolume(watch);
+    CProgressDlg progress(nullptr);
+    sight->Watch(&progress);
+    progress.Run([](IProgress*, void* data) { static_cast<IFileSystem*>(data)->BuildFileList(-1); }, disc,
+                 UiString(kIdsRecoveringFiles), true);
+    // The ISO9660 and Joliet trees, beside the unreadable UDF anchor, still list.
+    disc->BuildTree(context.GetFoundTree());
+    QVERIFY(FindNode(context.GetFoundTree()->GetRoot(), "letter.txt"));
+  }
+
+  void RunSaving(CRecoveryContext& context, FirstReadSight* sight) {
+    QVERIFY(uitest::QuickScan(context));
+    KFileTree* tree = context.GetShownTree();
+    TreeNode* photo = FindNode(tree->GetRoot(), "photo.bin");
+    QVERIFY(photo);
+    tree->SetCheck(tree->GetRoot(), kCheckUnchecked);
+    tree->SetCheck(photo, kCheckChecked);
+    const fs::path out = m_Work.path() / "saved";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    CSavingFileDlg saving;
+    saving.SetDestinationFolder(out.string());
+    sight->Watch(&saving);
+    QCOMPARE(saving.Run(), 1);
+    // The file as the damaged disc gives it: zeros where its first sector failed.
+    Bytes expected = m_Photo;
+    std::fill(expected.begin(), expected.begin() + kSector, 0);
+    fs::path written;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (entry.is_regular_file()) written = entry.path();
+    }
+    QCOMPARE(written.filename().string(), std::string("photo.bin"));
+    QVERIFY(testsupport::ReadWholeFile(written) == expected);
+  }
+
   testsupport::ScratchDir m_Work;
   std::unique_ptr<uitest::WritableScratch> m_pScratch;
+  std::unique_ptr<uitest::SlowWindowManager> m_pManager;
   fs::path m_Iso;
   Bytes m_Image;
   Bytes m_Photo;

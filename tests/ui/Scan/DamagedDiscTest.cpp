@@ -1,14 +1,17 @@
 // The windows over a damaged disc whose failed reads are slow, as a drive's retries
 // make them: every job that reads the disc lets events through between two reads, so
 // the longest time in which nothing is handled stays under one failed read plus one
-// pump; a stop is heard at once; and a wholly unreadable chunk costs three failed reads.
+// pump; a stop is heard at once; a wholly unreadable chunk costs three failed reads;
+// and while a read waits on the drive the scanning window shows where the pass stands.
 // The disc is an ISO made by genisoimage in an emulated drive with a ddrescue mapfile
 // and ORVANE_FAILED_READ_MS, or, for the Full Scan, without a mapfile over an image file
 // whose own reads fail on the damaged area, each failed read of the file as slow.
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
+#include <map>
 
 #include "Kernel/DeviceManager/DeviceList.h"
 #include "Kernel/Engine/EngineObjects.h"
@@ -19,6 +22,7 @@
 #include "Kernel/Volume/CdVolume.h"
 #include "Kernel/support/IdleReader.h"
 #include "platform/Device/Emulated/FailingImageReads.h"
+#include "platform/Device/Emulated/ImageFile.h"
 #include "support/UiTestSupport.h"
 #include "ui/App/UiObjects.h"
 #include "ui/Context/RecoveryContext.h"
@@ -26,6 +30,8 @@
 #include "ui/Dialogs/ProgressDlg.h"
 #include "ui/Save/SavingFileDlg.h"
 #include "ui/Scan/ScanningDeviceDlg.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
 
 namespace fs = std::filesystem;
 using uitest::FindNode;
@@ -116,6 +122,100 @@ class LargeFileDamage {
   std::unique_ptr<testsupport::FailingImageReads> m_pFailing;
 };
 
+// Notes the counts after each chunk the pass hands on, and which chunk it was.
+class StatsSpy : public testsupport::IdleReader {
+ public:
+  ScanStats stats{};
+  u64 lastChunk = 0;
+  int ScanSectors(ScanStats* counts, u64 first, const u8*, u32) override {
+    stats = *counts;
+    lastChunk = first;
+    return 0;
+  }
+};
+
+// Every read of an image file while the object lives, none of them failed: onRead is
+// told the first 2048-byte sector the drive reads from the file. A drive reads from the
+// file the readable sectors a command asks for, so a command that fails on an unreadable
+// sector past its first is seen as it begins to wait.
+class ImageReadWatch {
+ public:
+  explicit ImageReadWatch(std::function<void(u64 sector)> onRead) {
+    platform::emulated::SetImageReadFaultForTesting(
+        [onRead = std::move(onRead)](const std::string&, uint64_t offset, size_t) {
+          onRead(offset / kSector);
+          return false;
+        });
+  }
+  ~ImageReadWatch() { platform::emulated::SetImageReadFaultForTesting(nullptr); }
+  ImageReadWatch(const ImageReadWatch&) = delete;
+  ImageReadWatch& operator=(const ImageReadWatch&) = delete;
+};
+
+// The text each named label of a window showed when it last painted: what the screen
+// shows while the thread waits in a read.
+class PaintedLabels : public QObject {
+ public:
+  explicit PaintedLabels(QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (!label->objectName().isEmpty()) label->installEventFilter(this);
+    }
+  }
+  QString Of(const QString& name) const {
+    const auto found = m_Painted.find(name);
+    return found == m_Painted.end() ? QStringLiteral("<not painted>") : found->second;
+  }
+  // Called on every paint of a named label with its name and text.
+  std::function<void(const QString& name, const QString& text)> onPaint;
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const QString text = static_cast<QLabel*>(object)->text();
+      m_Painted[object->objectName()] = text;
+      if (onPaint) onPaint(object->objectName(), text);
+    }
+    return false;
+  }
+
+ private:
+  std::map<QString, QString> m_Painted;
+};
+
+// The scanning window as a read of the pass began: the sector read, whether a failed
+// read came before it, the counts of the chunks scanned so far and the last of them,
+// and what each named label showed (and which had not painted what they say).
+struct ReadSight {
+  u64 sector;
+  bool afterFailedRead;
+  ScanStats stats;
+  u64 lastChunk;
+  std::map<QString, QString> painted;
+  QString unpainted;
+};
+
+// What the window showed wrongly during the read: the sector being read, the counts of
+// the chunks before it. Empty when nothing.
+QString WrongFigures(const ReadSight& sight, u64 total) {
+  QString wrong;
+  auto expect = [&](const char* name, const QString& value) {
+    const QString shown = sight.painted.count(name) ? sight.painted.at(name) : QString();
+    if (shown != value) wrong += QStringLiteral("%1 '%2' not '%3'; ").arg(name, shown, value);
+  };
+  if (!sight.unpainted.isEmpty()) wrong += QStringLiteral("not painted: ") + sight.unpainted + QStringLiteral("; ");
+  if (sight.lastChunk + 16 != sight.sector / 16 * 16) wrong += QStringLiteral("not the chunk after the last scanned; ");
+  if (sight.stats.counts[kStatIsoRecords] == 0) wrong += QStringLiteral("nothing was found before; ");
+  expect("positionText", QStringLiteral("%1/%2").arg(sight.sector).arg(total));
+  expect("percentText", QString::asprintf("%.2f%%", double(sight.sector) / double(total) * 100.0));
+  const u32 iso = sight.stats.counts[kStatIsoRecords], fat = sight.stats.counts[kStatFatFiles];
+  const u32 udf = sight.stats.counts[kStatUdfEntries], raw = sight.stats.counts[kStatDeepScanHits];
+  expect("isoCountText", QString::number(iso));
+  expect("fatCountText", QString::number(fat));
+  expect("udfCountText", QString::number(udf));
+  expect("rawCountText", QString::number(raw));
+  expect("totalCountText", QString::number(iso + fat + udf + raw));
+  return wrong;
+}
+
 u32 LittleEndian32(const Bytes& bytes, size_t at) {
   return bytes[at] | (u32{bytes[at + 1]} << 8) | (u32{bytes[at + 2]} << 16) | (u32{bytes[at + 3]} << 24);
 }
@@ -168,6 +268,12 @@ class DamagedDiscTest : public QObject {
                                 testsupport::DdrescueMapText(m_Image.size(), {{m_nBadStart, kBadSectors}}));
     m_FailingIso = m_Work.path() / "failing.iso";
     fs::copy_file(iso, m_FailingIso);
+    // A few sectors past the start of a chunk, so that the chunk's read begins with
+    // sectors the drive reads from the file before it fails.
+    m_FiguresIso = m_Work.path() / "figures.iso";
+    fs::copy_file(iso, m_FiguresIso);
+    testsupport::WriteWholeFile(m_FiguresIso.string() + ".map",
+                                testsupport::DdrescueMapText(m_Image.size(), {{m_nBadStart + 4, 4}}));
     testsupport::SetEnvironment("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs));
   }
 
@@ -246,6 +352,75 @@ class DamagedDiscTest : public QObject {
     QCOMPARE(disc->BuildFileList(0), 0);
     disc->BuildTree(context.GetFoundTree());
     QVERIFY(FindNode(context.GetFoundTree()->GetRoot(), "letter.txt"));
+  }
+
+  void scanningWindowShowsWhereThePassStandsDuringASlowRead_data() {
+    QTest::addColumn<int>("updateMs");
+    QTest::addColumn<bool>("everyRead");
+    // Figures due at every read: every read of the damaged chunk and the next shows
+    // them, the damaged chunk's own first read included. At the window's own cadence,
+    // with failed reads as long as the update interval: every read after a failed one.
+    QTest::newRow("figures due at every read") << 0 << true;
+    QTest::newRow("the window's own cadence") << CScanningDeviceDlg::kUpdateIntervalMs << false;
+  }
+
+  // While a read in the damaged area waits on the drive, the window shows the sector
+  // being read and the counts of the chunks scanned before it, not its placeholders,
+  // and not a sector it read before.
+  void scanningWindowShowsWhereThePassStandsDuringASlowRead() {
+    QFETCH(int, updateMs);
+    QFETCH(bool, everyRead);
+    testsupport::SetEnvironment("ORVANE_FAILED_READ_MS", std::to_string(CScanningDeviceDlg::kUpdateIntervalMs));
+    uitest::EmulatedDrive drive(0, m_FiguresIso.string());
+    IFileSystem* disc = NewDiscObject();
+    testsupport::SetEnvironment("ORVANE_FAILED_READ_MS", std::to_string(kFailedReadMs));
+    QVERIFY(disc);
+    StatsSpy spy;
+    std::vector<IFileSystem*> readers{disc, &spy};
+    uitest::MessageRecorder boxes;
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    dialog.SetIntervals(CScanningDeviceDlg::kPumpIntervalMs, updateMs);
+    PaintedLabels painted(&dialog);
+    QElapsedTimer clock;
+    qint64 figuresPaintedAt = -1;
+    painted.onPaint = [&](const QString& name, const QString& text) {
+      if (figuresPaintedAt < 0 && name == QLatin1String("positionText") && text != UiString(kIdsSectorNotYet)) {
+        figuresPaintedAt = clock.elapsed();
+      }
+    };
+
+    // Every read of the damaged chunk and the next, as the window stood when it began.
+    const u64 chunk = m_nBadStart;
+    std::vector<ReadSight> sights;
+    u64 failedBefore = 0;
+    ImageReadWatch reads([&](u64 sector) {
+      if (sector < chunk || sector >= chunk + 32) return;
+      ReadSight sight{sector, ReadCounts().failed > failedBefore, spy.stats, spy.lastChunk, {}, {}};
+      failedBefore = ReadCounts().failed;
+      for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (name.isEmpty()) continue;
+        sight.painted[name] = painted.Of(name);
+        if (sight.painted[name] != label->text()) sight.unpainted += name + QStringLiteral(" ");
+      }
+      sights.push_back(sight);
+    });
+    clock.start();
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    qInfo("the figures were first painted %lld ms after the pass began; it reached the damage at sector %llu",
+          static_cast<long long>(figuresPaintedAt), static_cast<unsigned long long>(chunk));
+
+    std::vector<u64> checked;
+    for (const ReadSight& sight : sights) {
+      if (!everyRead && !sight.afterFailedRead) continue;
+      checked.push_back(sight.sector);
+      const QString wrong = WrongFigures(sight, dialog.GetTotalSectors());
+      QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("read of sector %1: %2").arg(sight.sector).arg(wrong)));
+    }
+    // The chunk's first read, or the first after it failed; the next chunk's read.
+    QVERIFY(checked.size() >= 3);
+    QCOMPARE(checked.front(), chunk);
+    QCOMPARE(checked.back(), chunk + 16);
   }
 
   // A Quick Scan whose folders lie in the damaged area lists in a progress window that
@@ -343,6 +518,7 @@ class DamagedDiscTest : public QObject {
   fs::path m_DirectoriesIso;
   fs::path m_LargeIso;
   fs::path m_FailingIso;
+  fs::path m_FiguresIso;
   u64 m_nLargeStart = 0;
   u64 m_nBadStart = 0;
 };

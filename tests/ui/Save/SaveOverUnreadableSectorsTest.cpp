@@ -1,0 +1,198 @@
+// Saving from a disc whose drive refuses a few sectors of one large file: the file is
+// written with zeros there, and the message at the end of the save names it, in every
+// tree that lists it, with how much of it is zeros, and names no other file. A save
+// that does not touch the damage ends with the message it always had. The disc is an
+// ISO made by genisoimage in an emulated drive with a ddrescue mapfile, listed by a
+// Quick Scan and by a Full Scan.
+#include <QtTest>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "Kernel/FileNode/FileNode.h"
+#include "Kernel/FileTree/FileTree.h"
+#include "Kernel/FileTree/TreeNode.h"
+#include "support/UiTestSupport.h"
+#include "ui/App/UiObjects.h"
+#include "ui/Context/RecoveryContext.h"
+#include "ui/Save/SavingFileDlg.h"
+#include "ui/Strings/ProgramStrings.h"
+#include "ui/Strings/StringIds.h"
+
+namespace fs = std::filesystem;
+using uitest::FindNode;
+using Bytes = std::vector<u8>;
+
+namespace {
+
+constexpr u32 kSector = 2048;
+constexpr u64 kBadSectors = 4;
+
+// Every regular file below folder, by its path.
+std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadWholeFile(entry.path());
+  }
+  return files;
+}
+
+// A saved file's name as recorded: ISO9660 names may be upper case.
+bool IsNamed(const fs::path& path, const char* name) {
+  return QString::fromStdString(path.filename().string()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+class SaveOverUnreadableSectorsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (!testsupport::HaveTools({"genisoimage"})) {
+      if (testsupport::ToolsRequired()) QFAIL("a required tool is missing: genisoimage");
+      QSKIP("needs genisoimage");
+    }
+    m_pScratch = std::make_unique<uitest::WritableScratch>();
+    const fs::path source = m_Work.path() / "source";
+    fs::create_directories(source / "Notes");
+    m_Sources["big.bin"] = testsupport::PatternBytes(3 << 20, 5);
+    m_Sources["photo.bin"] = testsupport::PatternBytes(40 * kSector + 77, 6);
+    m_Sources["a.txt"] = Bytes{'F', 'i', 'r', 's', 't', '\n'};
+    m_Sources["b.txt"] = Bytes{'S', 'e', 'c', 'o', 'n', 'd', '\n'};
+    for (const auto& [name, bytes] : m_Sources) {
+      testsupport::WriteWholeFile(source / (name.ends_with(".txt") ? "Notes/" + name : name), bytes);
+    }
+    m_Iso = m_Work.path() / "damaged.iso";
+    QCOMPARE(testsupport::RunCommand("genisoimage -quiet -R -J -V ZEROS -o '" + m_Iso.string() + "' '" +
+                                     source.string() + "' >/dev/null 2>&1"),
+             0);
+    const Bytes image = testsupport::ReadWholeFile(m_Iso);
+    const u64 bigStart = uitest::FindSector(image, m_Sources["big.bin"]);
+    QVERIFY(bigStart > 0);
+    // Four sectors in the middle of the large file.
+    const u64 bad = bigStart + 700;
+    testsupport::WriteWholeFile(m_Iso.string() + ".map", testsupport::DdrescueMapText(image.size(), {{bad, kBadSectors}}));
+    m_BigAsRead = m_Sources["big.bin"];
+    std::fill_n(m_BigAsRead.begin() + 700 * kSector, kBadSectors * kSector, 0);
+  }
+
+  void cleanupTestCase() {
+    uitest::ForgetScans(GetRecoveryContext());
+    UiObjects::Destroy();
+    m_pScratch.reset();
+  }
+
+  void scans_data() {
+    QTest::addColumn<bool>("fullScan");
+    QTest::newRow("Quick Scan") << false;
+    QTest::newRow("Full Scan") << true;
+  }
+
+  void theMessageNamesTheFileWrittenWithZeros_data() { scans_data(); }
+
+  // Every file is checked: each copy of the large file is written with zeros where the
+  // drive refused it and named with 8.00KB of zeros; every other file is whole and
+  // not named.
+  void theMessageNamesTheFileWrittenWithZeros() {
+    QFETCH(bool, fullScan);
+    uitest::EmulatedDrive drive(0, m_Iso.string());
+    KFileTree* tree = Scan(fullScan);
+    QVERIFY(tree);
+    tree->SetCheck(tree->GetRoot(), kCheckChecked);
+    const fs::path out = m_Work.path() / (fullScan ? "full" : "quick");
+    fs::create_directories(out);
+    uitest::MessageRecorder boxes;
+    CSavingFileDlg dialog;
+    dialog.SetDestinationFolder(out.string());
+    QCOMPARE(dialog.Run(), 1);
+    QVERIFY(dialog.GetFailures().empty());
+
+    // The copies of the large file are what the damaged disc gives; the rest are whole.
+    std::set<std::string> withZeros;
+    for (const auto& [path, bytes] : FilesBelow(out)) {
+      if (IsNamed(path, "big.bin")) {
+        QVERIFY2(bytes == m_BigAsRead, path.c_str());
+        withZeros.insert(path);
+      }
+      for (const auto& [name, source] : m_Sources) {
+        if (name != "big.bin" && IsNamed(path, name.c_str())) QVERIFY2(bytes == source, path.c_str());
+      }
+    }
+    QVERIFY(!withZeros.empty());
+    std::set<std::string> named;
+    for (const SavedWithZeros& file : dialog.GetSavedWithZeros()) {
+      named.insert(file.path);
+      QCOMPARE(file.bytes, kBadSectors * kSector);
+    }
+    QCOMPARE(named, withZeros);
+
+    QCOMPARE(boxes.Boxes().size(), size_t{1});
+    const QString text = boxes.Boxes()[0].text;
+    qInfo("%s", qPrintable(text));
+    QCOMPARE(boxes.Boxes()[0].type & mb::kIconMask, mb::kIconWarning);
+    QVERIFY(text.startsWith(UiString(kIdsSavedWithZeros).arg(QString::fromStdString(out.string())).arg(named.size())));
+    for (const std::string& path : named) {
+      QVERIFY2(text.contains(QString::fromStdString(path) + QStringLiteral(" (8.00KB of zeros)")), path.c_str());
+    }
+    // One line per named file after the heading and its blank line.
+    QCOMPARE(text.count(QLatin1Char('\n')), int(named.size()) + 1);
+  }
+
+  void aSaveThatMissesTheDamageSaysWhatItAlwaysSaid_data() { scans_data(); }
+
+  // The large file unchecked: the message is the one every save without damage ends
+  // with, word for word.
+  void aSaveThatMissesTheDamageSaysWhatItAlwaysSaid() {
+    QFETCH(bool, fullScan);
+    uitest::EmulatedDrive drive(0, m_Iso.string());
+    KFileTree* tree = Scan(fullScan);
+    QVERIFY(tree);
+    tree->SetCheck(tree->GetRoot(), kCheckChecked);
+    int unchecked = 0;
+    while (TreeNode* big = FindChecked(tree->GetRoot())) {
+      tree->SetCheck(big, kCheckUnchecked);
+      ++unchecked;
+    }
+    QVERIFY(unchecked > 0);
+    const fs::path out = m_Work.path() / (fullScan ? "full-whole" : "quick-whole");
+    fs::create_directories(out);
+    uitest::MessageRecorder boxes;
+    CSavingFileDlg dialog;
+    dialog.SetDestinationFolder(out.string());
+    QCOMPARE(dialog.Run(), 1);
+    QVERIFY(dialog.GetSavedCount() > 0);
+    QVERIFY(dialog.GetSavedWithZeros().empty());
+    QCOMPARE(boxes.Boxes().size(), size_t{1});
+    QCOMPARE(boxes.Boxes()[0].text,
+             QStringLiteral("OK! The selected files have been saved to '%1'.").arg(QString::fromStdString(out.string())));
+    QCOMPARE(boxes.Boxes()[0].type & mb::kIconMask, mb::kIconInformation);
+  }
+
+ private:
+  // The damaged disc in drive 0 listed by a scan; the shown tree.
+  KFileTree* Scan(bool fullScan) {
+    CRecoveryContext& context = GetRecoveryContext();
+    if (!uitest::SelectFirstDrive(context)) return nullptr;
+    if (!(fullScan ? uitest::FullScan(context) : uitest::QuickScan(context))) return nullptr;
+    return context.GetShownTree();
+  }
+
+  // A checked node of the large file; null when none is left.
+  static TreeNode* FindChecked(TreeNode* node) {
+    for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
+      if (child->node && child->checkState == kCheckChecked && IsNamed(child->node->name, "big.bin")) return child;
+      if (TreeNode* found = FindChecked(child)) return found;
+    }
+    return nullptr;
+  }
+
+  testsupport::ScratchDir m_Work;
+  std::unique_ptr<uitest::WritableScratch> m_pScratch;
+  fs::path m_Iso;
+  std::map<std::string, Bytes> m_Sources;
+  Bytes m_BigAsRead;
+};
+
+QTEST_MAIN(SaveOverUnreadableSectorsTest)
+#include "SaveOverUnreadableSectorsTest.moc"
