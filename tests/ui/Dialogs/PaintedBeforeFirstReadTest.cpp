@@ -279,10 +279,7 @@ class PaintedBeforeFirstReadTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!testsupport::HaveTools({"genisoimage"})) {
-      if (testsupport::ToolsRequired()) QFAIL("a required tool is missing: genisoimage");
-      QSKIP("needs genisoimage");
-    }
+    if (!testsupport::HaveTools({"genisoimage"})) UITEST_SKIP_WITHOUT_TOOLS("needs genisoimage");
     m_pScratch = std::make_unique<uitest::WritableScratch>();
     if (UnderX()) {
       // Mapped well within the time a job waits for its window to be exposed, and long
@@ -385,10 +382,7 @@ class PaintedBeforeFirstReadTest : public QObject {
   // screen only once the server has mapped and exposed it.
   void underAnXServerTheWindowsAreOnScreenDuringTheRead() {
     if (UnderX()) QSKIP("this is the run under the X server");
-    if (!testsupport::HaveTools({"Xvfb", "import"})) {
-      if (testsupport::ToolsRequired()) QFAIL("a required tool is missing: Xvfb or import");
-      QSKIP("needs Xvfb and ImageMagick's import");
-    }
+    if (!testsupport::HaveTools({"Xvfb", "import"})) UITEST_SKIP_WITHOUT_TOOLS("needs Xvfb and ImageMagick's import");
     const fs::path log = m_Work.path() / "under-x.log";
     // Xvfb picks a free display and writes its number once it takes connections.
     const std::string command =

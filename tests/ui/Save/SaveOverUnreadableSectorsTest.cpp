@@ -49,10 +49,7 @@ class SaveOverUnreadableSectorsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!testsupport::HaveTools({"genisoimage"})) {
-      if (testsupport::ToolsRequired()) QFAIL("a required tool is missing: genisoimage");
-      QSKIP("needs genisoimage");
-    }
+    if (!testsupport::HaveTools({"genisoimage"})) UITEST_SKIP_WITHOUT_TOOLS("needs genisoimage");
     m_pScratch = std::make_unique<uitest::WritableScratch>();
     const fs::path source = m_Work.path() / "source";
     fs::create_directories(source / "Notes");

@@ -232,10 +232,7 @@ class DamagedDiscTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!testsupport::HaveTools({"genisoimage"})) {
-      if (testsupport::ToolsRequired()) QFAIL("a required tool is missing: genisoimage");
-      QSKIP("needs genisoimage");
-    }
+    if (!testsupport::HaveTools({"genisoimage"})) UITEST_SKIP_WITHOUT_TOOLS("needs genisoimage");
     m_pScratch = std::make_unique<uitest::WritableScratch>();
     // Twelve folders of letters, and a large file whose middle will be unreadable.
     const fs::path source = m_Work.path() / "source";

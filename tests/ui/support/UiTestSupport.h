@@ -21,6 +21,15 @@ class CRecoveryContext;
 class IFileSystem;
 struct TreeNode;
 
+// The QtTest form of ORVANE_SKIP_WITHOUT_TOOLS: skips for want of the tools named, or
+// fails when every tool is required (ORVANE_REQUIRE_TOOLS=1).
+#define UITEST_SKIP_WITHOUT_TOOLS(reason)                                        \
+  do {                                                                           \
+    if (::testsupport::ToolsRequired())                                          \
+      QFAIL(qPrintable(QStringLiteral("a required tool is missing: ") + reason)); \
+    QSKIP(reason);                                                               \
+  } while (false)
+
 namespace uitest {
 
 // Records every box and answers from a queue (then with defaultAnswer). Installed for
