@@ -12,6 +12,7 @@
 #include "Kernel/FileSystem/ReaderNodes.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace {
@@ -118,7 +119,11 @@ void KRawFileSystem::SettleChunkHits() {
 void KRawFileSystem::ScanWithType(int typeIndex, const RawFileTypeInfo& info, const RawScanBlock& block,
                                   ScanStats* stats) {
   m_FoundFiles.Clear();
-  info.type->ScanThisFileType(&block, &m_FoundFiles);
+  {
+    // A recogniser reads ahead into the file it walks.
+    KContentReadScope content;
+    info.type->ScanThisFileType(&block, &m_FoundFiles);
+  }
 
   int count = info.foundCount;
   const int found = m_FoundFiles.GetCount();

@@ -7,6 +7,7 @@
 #include "platform/Win32Error.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/Disc/WavHeader.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 
@@ -71,11 +72,15 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
     if (IsCanceled()) return finishWith(platform::kErrorCancelled);
     const u32 count = static_cast<u32>(std::min<u64>(kWavChunkSectors, trackSectors - v));
     const u64 chunkBytes = u64{count} * kRawSectorBytes;
+    const u64 offset = v * kRawSectorBytes;
+    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, dataBytes - offset));
+    // Every byte of an audio sector is the track's sound; the file's offsets are
+    // counted from its data, after the header.
+    KContentReadScope fileData({static_cast<u64>(trackStart) + v, 0, length, offset});
     if (m_pVolume->ReadRawSectors(static_cast<u64>(trackStart) + v, chunk.get(), count) !=
         platform::kErrorSuccess) {
       std::memset(chunk.get(), 0, chunkBytes);
     }
-    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, dataBytes - v * kRawSectorBytes));
     u32 written = 0;
     const int result = WriteAll(file, chunk.get(), length, &written);
     total += written;

@@ -8,6 +8,7 @@
 #include "platform/Win32Error.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/Stream/KExtentFileStream.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 
@@ -73,11 +74,12 @@ int KFileSystemBase::CopySectorsToFile(IVolumeIO* volume, u64 startSector, u64 s
     if (EndIfCanceled()) return platform::kErrorCancelled;
     const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, sectors - first));
     const u64 chunkBytes = u64{count} * sectorBytes;
+    const u64 offset = first * sectorBytes;
+    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - offset));
+    KContentReadScope fileData({startSector + first, 0, length, offset});
     if (volume->ReadSectors(startSector + first, chunk, count) != platform::kErrorSuccess) {
       std::memset(chunk, 0, chunkBytes);
     }
-    const u64 offset = first * sectorBytes;
-    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, size - offset));
     const int result = WriteChunk(file, chunk, length, &total);
     if (result != platform::kErrorSuccess) return result;
   }

@@ -8,6 +8,7 @@
 #include "Kernel/Device/DeviceTypes.h"
 #include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/FileSystem/IFileSystem.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace kernel {
@@ -34,6 +35,17 @@ void BeginSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers
   for (IFileSystem* reader : readers) reader->Begin_ScanFS();
 }
 
+namespace {
+
+// The pass reads every sector once, as content: a sector given up earlier in the job
+// (inside a file a recogniser read ahead into, say) is not asked for again.
+int ReadPassChunk(IVolumeIO* volume, u64 position, u8* buffer, u32 count) {
+  KContentReadScope content;
+  return volume->ReadSectors(position, buffer, count);
+}
+
+}  // namespace
+
 SectorPassOutcome RunSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers, u64 totalSectors,
                                 u32 chunkSectors, u8* buffer, ISectorPassHooks* hooks) {
   ISectorPassHooks none;
@@ -46,7 +58,7 @@ SectorPassOutcome RunSectorPass(IVolumeIO* volume, const std::vector<IFileSystem
       break;
     }
     const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, totalSectors - position));
-    if (volume->ReadSectors(position, buffer, count) != 0) {
+    if (ReadPassChunk(volume, position, buffer, count) != 0) {
       TracePrint("CScanningDevice::pVolumeIO->ReadSectors failed!\n");
       ++outcome.chunksSkipped;
     } else {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Kernel/FileNode/FileNode.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace {
@@ -79,10 +80,9 @@ int KExtentFileStream::Read(void* buffer, u64 length, u64* done) {
       std::unique_ptr<u8[]> block(new (std::nothrow) u8[readBytes]);
       if (!block) return kStreamError;
       const SectorExtent& run = m_Extents.GetAt(at.run);
-      if (m_pVolume->ReadSectors(run.start + at.sectorIndex, block.get(),
-                                 static_cast<u32>(sectors)) != 0) {
-        return kStreamError;
-      }
+      const u64 firstSector = run.start + at.sectorIndex;
+      KContentReadScope fileData({firstSector, at.byteOffset, piece, position});
+      if (m_pVolume->ReadSectors(firstSector, block.get(), static_cast<u32>(sectors)) != 0) return kStreamError;
       std::memcpy(out, block.get() + at.byteOffset, static_cast<size_t>(piece));
       Seek(kSeekFromCurrent, static_cast<i64>(piece), nullptr);
       total += piece;

@@ -1,5 +1,7 @@
 #include "Kernel/Volume/BetweenReads.h"
 
+#include "Kernel/Volume/ContentRead.h"
+
 namespace {
 
 // Jobs and their windows live on one thread; the engine starts none.
@@ -18,7 +20,13 @@ int BeforeDeviceRead(u64 firstSector, u32 count) {
 }
 
 void SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes) {
-  if (g_pWindow) g_pWindow->SectorsUnreadable(firstSector, count, sectorBytes);
+  if (!g_pWindow) return;
+  g_pWindow->SectorsUnreadable(firstSector, count, sectorBytes);
+  u64 fileOffset = 0;
+  u64 length = 0;
+  if (FileBytesAmong(firstSector, count, sectorBytes, &fileOffset, &length)) {
+    g_pWindow->FileBytesUnreadable(fileOffset, length);
+  }
 }
 
 }  // namespace kernel

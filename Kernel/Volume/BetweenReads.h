@@ -7,8 +7,9 @@
 // the window lets events through on its own cadence and answers whether the job was
 // stopped. A stopped job reads nothing more: what it asked for and did not get reads as
 // zeros, as an unreadable sector does. The volume also tells the window which sectors
-// it gave as zeros because the drive refused them, so a save can say which files hold
-// such zeros.
+// it gave as zeros because the drive could not read them, and, during a read of a
+// file's data (ContentRead.h), which of the file's own bytes those were, so a save can
+// say which files hold such zeros and how many.
 #pragma once
 
 #include "Kernel/Base/Types.h"
@@ -20,8 +21,12 @@ class IBetweenReads {
   // to the drive; nonzero when the job was stopped.
   virtual int BeforeDeviceRead(u64 firstSector, u32 count) = 0;
   // count sectors of sectorBytes each, from firstSector on, were given to the job as
-  // zeros because the drive refused them, in this read or earlier in the job.
+  // zeros because the drive refused them, or a trim gave them up, in this read or
+  // earlier in the job.
   virtual void SectorsUnreadable(u64 /*firstSector*/, u32 /*count*/, u32 /*sectorBytes*/) {}
+  // Of those sectors, length bytes from fileOffset on were the file's own data, during
+  // a read of a file's data.
+  virtual void FileBytesUnreadable(u64 /*fileOffset*/, u64 /*length*/) {}
 };
 
 // Installs a window for its lifetime and puts back the one it replaced when it goes, so
@@ -41,7 +46,8 @@ namespace kernel {
 
 // Asks the installed window, if any; nonzero when the job was stopped.
 int BeforeDeviceRead(u64 firstSector, u32 count);
-// Tells the installed window, if any.
+// Tells the installed window, if any, of the sectors, and of the file's bytes among
+// them during a read of a file's data.
 void SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes);
 
 }  // namespace kernel

@@ -8,6 +8,7 @@
 #include "Kernel/Device/DeviceFactory.h"
 #include "Kernel/Device/MmcCommands.h"
 #include "Kernel/Volume/BetweenReads.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/ReadJob.h"
 
 KCdVolume::~KCdVolume() { ReleaseDevice(); }
@@ -30,56 +31,67 @@ ICdDevice* KCdVolume::CdDevice() const { return dynamic_cast<ICdDevice*>(m_pDevi
 // from its end until one fails; the sectors between the two failures become zeros
 // without being read. A wholly unreadable piece so costs three failed reads (the piece,
 // its first sector, its last sector) however long the drive retries each, and a piece
-// with one bad spot keeps every good sector on both sides of it. The sectors from the
-// first failure to the second count as refused: for the rest of the job they are zeros
-// without a command, and a read that meets them sends the drive only its other sectors,
-// in pieces and trimmed as ever. Once the job's window says the job was stopped nothing
-// more is read: the rest of the request is zeros.
+// with one bad spot keeps every good sector on both sides of it. Once the job's window
+// says the job was stopped nothing more is read: the rest of the request is zeros.
+//
+// Within a job the two failures are remembered as refused and the sectors between them
+// as given up (RememberedSectors.h). A later read is cut into the same pieces as ever;
+// a piece holding a sector the read may skip (a refused one; for a read of content a
+// given-up one too) is known to fail, so it is trimmed without being sent whole, and
+// each walk stops on such a sector without asking for it. Every failure so spared may
+// be risked on one read of the many sectors a walk would otherwise ask for one by one,
+// so the piece never costs more failed reads than with nothing remembered, and a read
+// of structure gets every sector it would have got with nothing remembered.
+struct KCdVolume::Trim {
+  u64 first;  // of the piece
+  u8* piece;
+  u32 sectors;
+  u32 sectorSize;
+  SectorRead kind;
+  // Failed reads spared so far against the same piece read with nothing remembered.
+  u32 spared = 0;
+  // [begin, end) of the piece is lost: begin ended the forward walk, end - 1 the
+  // backward one, each a sector refused now or one the read skips.
+  u32 begin = 0;
+  u32 end = 0;
+  bool beginRefusedNow = false;
+  bool endRefusedNow = false;
+};
+
 template <typename ReadFn>
-int KCdVolume::ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sectorSize,
-                            ReadFn read) {
+int KCdVolume::ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sectorSize, ReadFn read) {
   if (count && !buffer) return platform::kErrorInvalidParameter;
-  ForgetEarlierJobs();
+  m_Remembered.Follow(kernel::CurrentReadJob());
   u8* bytes = static_cast<u8*>(buffer);
-  for (u32 done = 0; done < count;) {
-    u8* at = bytes + size_t{done} * sectorSize;
-    const u64 sector = firstSector + done;
-    const KRefusedSectors::Range refused = m_Refused.NextFrom(sector);
-    if (refused.begin <= sector) {
-      const u32 known = static_cast<u32>(std::min<u64>(refused.end - sector, count - done));
-      std::memset(at, 0, size_t{known} * sectorSize);
-      m_ReadCounts.remembered += known;
-      kernel::SectorsUnreadable(sector, known, sectorSize);
-      done += known;
-      continue;
-    }
-    const u32 run = static_cast<u32>(std::min<u64>(refused.begin - sector, count - done));
-    if (!ReadRun(read, sector, at, run, sectorSize)) {
-      std::memset(at + size_t{run} * sectorSize, 0, size_t{count - done - run} * sectorSize);
+  for (u32 done = 0; done < count; done += kPieceSectors) {
+    const u32 sectors = std::min(kPieceSectors, count - done);
+    u8* piece = bytes + size_t{done} * sectorSize;
+    if (!ReadPiece(read, firstSector + done, piece, sectors, sectorSize)) {
+      std::memset(piece + size_t{sectors} * sectorSize, 0, size_t{count - done - sectors} * sectorSize);
       break;
     }
-    done += run;
   }
   return 0;
 }
 
 template <typename ReadFn>
-bool KCdVolume::ReadRun(ReadFn& read, u64 firstSector, u8* at, u32 count, u32 sectorSize) {
-  for (u32 done = 0; done < count; done += kPieceSectors) {
-    const u32 sectors = std::min(kPieceSectors, count - done);
-    u8* piece = at + size_t{done} * sectorSize;
-    const ReadOutcome outcome = ReadOnce(read, firstSector + done, piece, sectors);
-    if (outcome == ReadOutcome::kGood) continue;
-    u32 unread = count - done;
-    if (outcome == ReadOutcome::kFailed) {
-      if (TrimFailedPiece(read, firstSector + done, piece, sectors, sectorSize)) continue;
-      piece += size_t{sectors} * sectorSize;
-      unread -= sectors;
+bool KCdVolume::ReadPiece(ReadFn& read, u64 firstSector, u8* piece, u32 sectors, u32 sectorSize) {
+  Trim trim{firstSector, piece, sectors, sectorSize, kernel::CurrentSectorRead()};
+  const u64 end = firstSector + sectors;
+  if (m_Remembered.FirstSkipped(firstSector, end, trim.kind) == end) {
+    const ReadOutcome outcome = ReadOnce(read, firstSector, piece, sectors);
+    if (outcome == ReadOutcome::kGood) {
+      m_Remembered.ReadWell(firstSector, end);
+      return true;
     }
-    std::memset(piece, 0, size_t{unread} * sectorSize);
-    return false;
+    if (outcome == ReadOutcome::kStopped) {
+      std::memset(piece, 0, size_t{sectors} * sectorSize);
+      return false;
+    }
+  } else {
+    trim.spared = 1;  // the piece is not sent whole
   }
-  return true;
+  return TrimPiece(read, trim);
 }
 
 template <typename ReadFn>
@@ -94,48 +106,98 @@ KCdVolume::ReadOutcome KCdVolume::ReadOnce(ReadFn& read, u64 sector, u8* at, u32
 }
 
 template <typename ReadFn>
-bool KCdVolume::TrimFailedPiece(ReadFn& read, u64 firstSector, u8* piece, u32 sectors, u32 sectorSize) {
-  auto zero = [&](u32 from, u32 to) {
-    std::memset(piece + size_t{from} * sectorSize, 0, size_t{to - from} * sectorSize);
-  };
-  // A single-sector piece: its failed read was that sector's.
-  u32 begin = 0;
-  for (; sectors > 1 && begin < sectors; ++begin) {
-    const ReadOutcome outcome = ReadOnce(read, firstSector + begin, piece + size_t{begin} * sectorSize, 1);
-    if (outcome == ReadOutcome::kFailed) break;
-    if (outcome == ReadOutcome::kStopped) {
-      zero(begin, sectors);
-      return false;
-    }
+bool KCdVolume::TrimPiece(ReadFn& read, Trim& trim) {
+  const ReadOutcome forward = TrimForward(read, trim);
+  if (forward == ReadOutcome::kGood) return true;  // each sector read alone
+  if (forward == ReadOutcome::kStopped) {
+    std::memset(trim.piece + size_t{trim.begin} * trim.sectorSize, 0,
+                size_t{trim.sectors - trim.begin} * trim.sectorSize);
+    return false;
   }
-  if (begin == sectors) return true;  // each sector read alone
-  // [begin, end) is lost: begin failed, and end moves down over the good tail.
-  u32 end = sectors;
-  while (end > begin + 1) {
-    const ReadOutcome outcome = ReadOnce(read, firstSector + end - 1, piece + size_t{end - 1} * sectorSize, 1);
-    if (outcome == ReadOutcome::kFailed) break;
-    if (outcome == ReadOutcome::kStopped) {
-      zero(begin, end);
-      Refused(firstSector + begin, 1, sectorSize);
-      return false;
-    }
-    --end;
-  }
-  zero(begin, end);
-  Refused(firstSector + begin, end - begin, sectorSize);
-  return true;
+  const bool stopped = TrimBackward(read, trim) == ReadOutcome::kStopped;
+  EndTrim(trim, stopped);
+  return !stopped;
 }
 
-void KCdVolume::Refused(u64 firstSector, u32 count, u32 sectorSize) {
-  if (m_nRefusedJob != 0) m_Refused.Add(firstSector, count);
-  kernel::SectorsUnreadable(firstSector, count, sectorSize);
+template <typename ReadFn>
+KCdVolume::ReadOutcome KCdVolume::TrimForward(ReadFn& read, Trim& trim) {
+  if (trim.sectors == 1 && trim.spared == 0) {
+    trim.beginRefusedNow = true;  // the failed piece was this sector, asked for alone
+    return ReadOutcome::kFailed;
+  }
+  const u32 skipped =
+      static_cast<u32>(m_Remembered.FirstSkipped(trim.first, trim.first + trim.sectors, trim.kind) - trim.first);
+  if (trim.spared > 0 && skipped >= 2) {
+    const ReadOutcome outcome = ReadOnce(read, trim.first, trim.piece, skipped);
+    if (outcome == ReadOutcome::kStopped) return outcome;
+    if (outcome == ReadOutcome::kGood) {
+      m_Remembered.ReadWell(trim.first, trim.first + skipped);
+      trim.begin = skipped;
+    } else {
+      --trim.spared;
+    }
+  }
+  for (; trim.begin < trim.sectors; ++trim.begin) {
+    const u64 sector = trim.first + trim.begin;
+    if (m_Remembered.Skips(sector, trim.kind)) {
+      ++trim.spared;  // with nothing remembered the walk would have failed here or later
+      return ReadOutcome::kFailed;
+    }
+    const ReadOutcome outcome = ReadOnce(read, sector, trim.piece + size_t{trim.begin} * trim.sectorSize, 1);
+    if (outcome == ReadOutcome::kFailed) trim.beginRefusedNow = true;
+    if (outcome != ReadOutcome::kGood) return outcome;
+    m_Remembered.ReadWell(sector, sector + 1);
+  }
+  return ReadOutcome::kGood;
 }
 
-void KCdVolume::ForgetEarlierJobs() {
-  const u64 job = kernel::CurrentReadJob();
-  if (job == m_nRefusedJob) return;
-  m_Refused.Clear();
-  m_nRefusedJob = job;
+template <typename ReadFn>
+KCdVolume::ReadOutcome KCdVolume::TrimBackward(ReadFn& read, Trim& trim) {
+  trim.end = trim.sectors;
+  if (trim.begin + 1 >= trim.sectors) return ReadOutcome::kGood;
+  const u64 low = trim.first + trim.begin + 1;
+  const u64 high = trim.first + trim.sectors;
+  const u64 lastSkipped = m_Remembered.LastSkipped(low, high, trim.kind);
+  const u32 after = lastSkipped == high ? trim.begin + 1 : static_cast<u32>(lastSkipped - trim.first) + 1;
+  if (trim.spared > 0 && trim.sectors - after >= 2) {
+    const ReadOutcome outcome =
+        ReadOnce(read, trim.first + after, trim.piece + size_t{after} * trim.sectorSize, trim.sectors - after);
+    if (outcome == ReadOutcome::kStopped) return outcome;
+    if (outcome == ReadOutcome::kGood) {
+      m_Remembered.ReadWell(trim.first + after, high);
+      trim.end = after;
+    } else {
+      --trim.spared;
+    }
+  }
+  while (trim.end > trim.begin + 1) {
+    const u64 sector = trim.first + trim.end - 1;
+    if (m_Remembered.Skips(sector, trim.kind)) break;
+    const ReadOutcome outcome = ReadOnce(read, sector, trim.piece + size_t{trim.end - 1} * trim.sectorSize, 1);
+    if (outcome == ReadOutcome::kFailed) trim.endRefusedNow = true;
+    if (outcome != ReadOutcome::kGood) return outcome;
+    m_Remembered.ReadWell(sector, sector + 1);
+    --trim.end;
+  }
+  return ReadOutcome::kGood;
+}
+
+void KCdVolume::EndTrim(const Trim& trim, bool stopped) {
+  std::memset(trim.piece + size_t{trim.begin} * trim.sectorSize, 0,
+              size_t{trim.end - trim.begin} * trim.sectorSize);
+  // A stop in the backward walk leaves only the forward walk's end known unreadable.
+  const u64 lostBegin = trim.first + trim.begin;
+  const u64 lostEnd = stopped ? lostBegin + 1 : trim.first + trim.end;
+  const u64 askedEnd = lostEnd - 1;
+  u64 fromMemory = m_Remembered.CountHeld(lostBegin, lostEnd);
+  if (trim.beginRefusedNow) fromMemory -= m_Remembered.CountHeld(lostBegin, lostBegin + 1);
+  if (trim.endRefusedNow && !stopped) fromMemory -= m_Remembered.CountHeld(askedEnd, lostEnd);
+  m_ReadCounts.remembered += fromMemory;
+
+  if (trim.beginRefusedNow) m_Remembered.Refused(lostBegin);
+  if (trim.endRefusedNow && !stopped) m_Remembered.Refused(askedEnd);
+  if (!stopped && lostEnd - lostBegin > 2) m_Remembered.GivenUp(lostBegin + 1, askedEnd);
+  kernel::SectorsUnreadable(lostBegin, static_cast<u32>(lostEnd - lostBegin), trim.sectorSize);
 }
 
 int KCdVolume::ReadSectors(u64 firstSector, void* buffer, u32 count) noexcept {
@@ -202,7 +264,7 @@ int KCdVolume::GetName(std::string* out) {
 
 int KCdVolume::Open(const DeviceRecord* record, int index) {
   if (m_pDevice) ReleaseDevice();
-  m_Refused.Clear();
+  m_Remembered.Forget();
   if (!record) return 0;
   m_record = *record;
   m_index = index;

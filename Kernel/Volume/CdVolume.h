@@ -1,23 +1,26 @@
 // The volume over one optical drive of the device list: reads in pieces of 32 sectors,
 // offsets sector numbers by the start of its region, and reports the geometry as the
 // readers expect it. Unreadable sectors read as zeros and never fail a read; a piece
-// the drive refuses is trimmed (see ReadInPieces), and the job's window may act and
-// stop the job before every read sent to the drive (BetweenReads.h). During a job
-// (ReadJob.h) the sectors the drive refused are remembered and never asked for again.
+// the drive refuses is trimmed (see ReadPiece), and the job's window may act and stop
+// the job before every read sent to the drive (BetweenReads.h). During a job
+// (ReadJob.h) the volume remembers the sectors its drive refused, which no later read
+// of the job asks for, and the sectors a trim gave up untried, which later reads of
+// content pass over and reads of structure still ask for (RememberedSectors.h,
+// ContentRead.h).
 #pragma once
 
 #include <string>
 
 #include "Kernel/Volume/DeviceRecord.h"
-#include "Kernel/Volume/RefusedSectors.h"
+#include "Kernel/Volume/RememberedSectors.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 class IDevice;
 class ICdDevice;
 
 // Reads sent to the drive since the volume was made, as the drive answered them, and
-// the sectors given as zeros without a read because the drive had refused them earlier
-// in the same job.
+// the sectors given as zeros without a read because the job remembered them (refused
+// earlier, or given up by an earlier trim).
 struct VolumeReadCounts {
   u64 good = 0;
   u64 failed = 0;
@@ -49,29 +52,32 @@ class KCdVolume : public IVolumeIO {
   int GetTotalBytes(i64* out) override;
 
   const VolumeReadCounts& GetReadCounts() const { return m_ReadCounts; }
-  // Ranges of refused sectors the running job remembers.
-  size_t GetRefusedRangeCount() const { return m_Refused.RangeCount(); }
+  // What the running job remembers.
+  const KRememberedSectors& GetRemembered() const { return m_Remembered; }
 
  private:
+  enum class ReadOutcome { kGood, kFailed, kStopped };
+  struct Trim;
+
   // Reads one kind of sector through read; see ReadSectors.
   template <typename ReadFn>
   int ReadInPieces(u64 firstSector, void* buffer, u32 count, u32 sectorSize, ReadFn read);
-  // Reads sectors none of which the job remembers as refused, in pieces; false when
-  // the job stopped (what was not read is zeros).
+  // One piece of a request; false when the job stopped (what was not read is zeros).
   template <typename ReadFn>
-  bool ReadRun(ReadFn& read, u64 firstSector, u8* at, u32 count, u32 sectorSize);
-  enum class ReadOutcome { kGood, kFailed, kStopped };
+  bool ReadPiece(ReadFn& read, u64 firstSector, u8* piece, u32 sectors, u32 sectorSize);
   // One read sent to the drive, after the job's window had its moment.
   template <typename ReadFn>
   ReadOutcome ReadOnce(ReadFn& read, u64 sector, u8* at, u32 count);
-  // The sectors of a failed piece that can still be read; false when the job stopped.
+  // The sectors of a piece that fails, or would, that can still be read; false when
+  // the job stopped.
   template <typename ReadFn>
-  bool TrimFailedPiece(ReadFn& read, u64 firstSector, u8* piece, u32 sectors, u32 sectorSize);
-  // The drive refused [firstSector, firstSector + count) (the volume's numbers): the
-  // job remembers it and its window hears of it.
-  void Refused(u64 firstSector, u32 count, u32 sectorSize);
-  // A memory kept by an earlier job, or outside every job, is forgotten.
-  void ForgetEarlierJobs();
+  bool TrimPiece(ReadFn& read, Trim& trim);
+  template <typename ReadFn>
+  ReadOutcome TrimForward(ReadFn& read, Trim& trim);
+  template <typename ReadFn>
+  ReadOutcome TrimBackward(ReadFn& read, Trim& trim);
+  // The trim's lost sectors become zeros, and the job and its window hear of them.
+  void EndTrim(const Trim& trim, bool stopped);
   u64 RegionStart() const;
   ICdDevice* CdDevice() const;
   void ReleaseDevice();
@@ -80,7 +86,5 @@ class KCdVolume : public IVolumeIO {
   DeviceRecord m_record;
   int m_index = 0;
   VolumeReadCounts m_ReadCounts;
-  // Sectors the drive refused during m_nRefusedJob (never 0 while it holds any).
-  KRefusedSectors m_Refused;
-  u64 m_nRefusedJob = 0;
+  KRememberedSectors m_Remembered;
 };

@@ -3,10 +3,13 @@
 // end, a save, a preview.
 //
 // A drive can spend seconds to minutes on each sector it cannot read, so for the length
-// of a job the optical volume remembers the sectors its drive refused and asks for none
-// of them again (CdVolume.h). The next job starts with nothing remembered: scanning
-// again, after the disc was cleaned say, asks the drive again. Outside every job
-// nothing is remembered.
+// of a job the optical volume remembers what its drive failed (RememberedSectors.h):
+// the sectors it refused when asked for alone, which no later read of the job asks for;
+// and the sectors a trim gave up untried between two refusals, which later reads of
+// content (the sector pass, the Deep Scan, a file's data) take as zeros without asking
+// and reads of file-system structure still ask for (ContentRead.h). The next job
+// starts with nothing remembered: scanning again, after the disc was cleaned say, asks
+// the drive again. Outside every job nothing is remembered.
 #pragma once
 
 #include "Kernel/Base/Types.h"

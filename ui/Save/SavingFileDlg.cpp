@@ -239,8 +239,8 @@ int CSavingFileDlg::BeforeDeviceRead(u64 /*firstSector*/, u32 /*count*/) {
   return IsCanceled();
 }
 
-void CSavingFileDlg::SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes) {
-  if (m_pCurrentFileSystem) m_FileZeros.Add(firstSector, count, sectorBytes);
+void CSavingFileDlg::FileBytesUnreadable(u64 fileOffset, u64 length) {
+  if (m_pCurrentFileSystem) m_FileZeros.Add(fileOffset, length);
 }
 
 void CSavingFileDlg::Start() {

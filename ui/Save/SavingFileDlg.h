@@ -3,7 +3,8 @@
 // writes (its file bar's sink, which also shows the counts and the file's name). A file
 // that cannot be written does not stop the others (a full disk does); at the end the
 // user learns which were not saved, and which were written with zeros where the drive
-// refused their sectors (the volume tells the window of each such sector it gives).
+// could not read their sectors (the volume tells the window of each of the file's own
+// bytes it gives so).
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@
 #include "ui/Dialogs/ColorfulDialog.h"
 #include "ui/Dialogs/EventPacer.h"
 #include "ui/Save/SaveEndMessage.h"
-#include "ui/Save/UnreadableSectorTally.h"
+#include "ui/Save/FileZerosTally.h"
 
 class QLabel;
 class QProgressBar;
@@ -34,8 +35,6 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
   static constexpr u32 kPumpIntervalMs = 300;
   // Numbered names tried after the name itself: "(1)" to "(99)".
   static constexpr int kMaxNameNumber = 99;
-
-  using Failure = SaveFailure;
 
   explicit CSavingFileDlg(QWidget* parent = nullptr);
 
@@ -60,7 +59,7 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
 
   int GetSelectedCount() const { return m_nSelectedCount; }
   int GetSavedCount() const { return m_nSavedCount; }
-  const std::vector<Failure>& GetFailures() const { return m_Failures; }
+  const std::vector<SaveFailure>& GetFailures() const { return m_Failures; }
   const std::vector<SavedWithZeros>& GetSavedWithZeros() const { return m_WithZeros; }
   bool StoppedOnFullDisk() const { return m_bDiskFull; }
   u64 GetFileRange() const { return GetMaximum(); }
@@ -79,7 +78,7 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
  private:
   void RunSave();
   int BeforeDeviceRead(u64 firstSector, u32 count) override;
-  void SectorsUnreadable(u64 firstSector, u32 count, u32 sectorBytes) override;
+  void FileBytesUnreadable(u64 fileOffset, u64 length) override;
   void FieldsToControls();
   // The folder for a checked folder node at path: path or the first free numbered
   // name, made now; empty when none could be made.
@@ -99,10 +98,10 @@ class CSavingFileDlg : public CColorfulDialog, public BarProgressSink, private I
   bool m_bDiskFull = false;
   int m_nResult = 0;
   QString m_strCurrentFile;
-  std::vector<Failure> m_Failures;
+  std::vector<SaveFailure> m_Failures;
   std::vector<SavedWithZeros> m_WithZeros;
   // The zeros given while the file being written was read.
-  UnreadableSectorTally m_FileZeros;
+  FileZerosTally m_FileZeros;
   EventPacer m_Pacer{kPumpIntervalMs};
 
   QLabel* m_pSelected;

@@ -2,113 +2,33 @@
 // Scan, or its Full Scan with Deep Scan from the sector pass through the rebuilding,
 // over a genisoimage image in the emulated drive whose image file fails its reads over
 // the damaged sectors (each failed read of the drive is one failed read of the file,
-// logged with its sectors). Within one job no sector the drive refused is asked for
-// again: each sector lies in at most one failed read of many sectors (a piece) and at
-// most one failed read of its own (trimming). Each case also runs outside a job, where
-// nothing is remembered, to show that its disc does make the readers come back to the
-// refused sectors; the files found are the same either way.
+// logged with its sectors). Within one job no sector the drive refused on its own is
+// asked for again, and the job costs fewer failed reads than the same scan with
+// nothing remembered. Each case also runs outside a job, where nothing is remembered,
+// to show that its disc does make the readers come back to the refused sectors; the
+// files found are the same either way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "Kernel/FileNode/FileNode.h"
-#include "Kernel/FileSystem/FileSystemTypeIds.h"
-#include "Kernel/FileSystem/IFileSystem.h"
-#include "Kernel/FileSystem/KFileSystemFactory.h"
-#include "Kernel/FileSystem/SectorPass.h"
-#include "Kernel/FileTree/FileTree.h"
-#include "Kernel/FileTree/TreeNode.h"
-#include "Kernel/RawScan/KRawScanMgr.h"
-#include "Kernel/Volume/ReadJob.h"
+#include "Kernel/support/DiscJob.h"
 #include "Kernel/support/NamedFiles.h"
-#include "platform/Device/Emulated/FailingImageReads.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::BadSectors;
+using testsupport::DiscScan;
+using testsupport::DiscScanFigures;
 constexpr u32 kSector = 2048;
 
-// Whether every sector lies in at most one failed read of many sectors and at most one
-// of its own; the first sector that does not, when one does not.
-std::optional<u64> SectorAskedAgain(const std::vector<BadSectors>& failedReads) {
-  std::map<u64, int> inPieces, alone;
-  for (const BadSectors& read : failedReads) {
-    for (u64 s = read.first; s < read.first + read.count; ++s) {
-      if (++(read.count == 1 ? alone : inPieces)[s] > 1) return s;
-    }
-  }
-  return std::nullopt;
-}
-
-void CollectFiles(const TreeNode* folder, const std::string& prefix, std::vector<std::string>* files) {
-  for (const TreeNode* c = folder->firstChild; c; c = c->nextSibling) {
-    const std::string path = prefix + c->node->name;
-    if (c->node->attributes & kNodeAttrDirectory) {
-      CollectFiles(c, path + "/", files);
-    } else {
-      files->push_back(path + " " + std::to_string(c->node->size));
-    }
-  }
-}
-
-struct JobFigures {
-  u64 failedInPass = 0;     // the Full Scan's sector pass; every failed read of a Quick Scan
-  u64 failedAfterPass = 0;  // the Full Scan's rebuilding and listing
-  u64 remembered = 0;
-  std::optional<u64> askedAgain;
-  std::vector<std::string> files;
-};
-
-enum class Scan { kQuick, kFull };
-
-// One scan of image in drive 0 with the sectors bad failing in the image file, as one
-// job or outside every job.
-JobFigures RunScan(const fs::path& image, const std::vector<BadSectors>& bad, Scan scan, bool asOneJob) {
-  JobFigures figures;
-  const testsupport::EmptiedRegistry registry;
-  const testsupport::FailingImageReads failing(image, bad);
-  testsupport::DiscInDrive drive(image, {});
-  EXPECT_TRUE(drive.IsOpen());
-  KCdVolume& volume = drive.volume;
-  KFileSystemFactory factory;
-  IFileSystem* disc = factory.CreateFileSystem(kFileSystemOpticalDisc);
-  std::optional<KReadJobScope> job;
-  if (asOneJob) job.emplace();
-  disc->SetVolume(&volume);
-  if (scan == Scan::kQuick) {
-    EXPECT_EQ(disc->BuildFileList(-1), 0);
-    figures.failedInPass = volume.GetReadCounts().failed;
-  } else {
-    const std::vector<IFileSystem*> readers{disc};
-    kernel::BeginSectorPass(&volume, readers);
-    const u64 sectors = fs::file_size(image) / kSector;
-    std::vector<u8> chunk(kernel::kOpticalChunkSectors * kSector);
-    kernel::RunSectorPass(&volume, readers, sectors, kernel::kOpticalChunkSectors, chunk.data(), nullptr);
-    figures.failedInPass = volume.GetReadCounts().failed;
-    kernel::EndSectorPass(readers, nullptr);
-    EXPECT_EQ(disc->BuildFileList(0), 0);
-    figures.failedAfterPass = volume.GetReadCounts().failed - figures.failedInPass;
-  }
-  KFileTree tree;
-  EXPECT_EQ(disc->BuildTree(&tree), 0);
-  CollectFiles(tree.GetRoot(), "", &figures.files);
-  std::sort(figures.files.begin(), figures.files.end());
-  figures.remembered = volume.GetReadCounts().remembered;
-  figures.askedAgain = SectorAskedAgain(failing.FailedReads());
-  factory.DestroyAll();
-  return figures;
-}
-
-void Print(const char* what, const JobFigures& f) {
+void Print(const char* what, const DiscScanFigures& f) {
   std::printf("%-34s failed reads %" PRIu64 " in the pass + %" PRIu64 " after it, %" PRIu64
               " sectors remembered, %zu files\n",
               what, f.failedInPass, f.failedAfterPass, f.remembered, f.files.size());
@@ -158,26 +78,28 @@ TEST_F(DiscRefusedSectorsTest, ADeepScanPaysForADamagedAreaOnce) {
   const u64 damaged = SectorOfFile(image, mp3) + 100;
   ASSERT_GT(fs::file_size(mp3) / kSector, 100u + 64u + 16u);
 
-  KRawScanMgr::SetPluginFolder(testsupport::BinDir().string());
   {
-    KRawScanMgr types;
-    ASSERT_GT(types.GetTypeCount(), 0);
-    const JobFigures outside = RunScan(image, {{damaged, 64}}, Scan::kFull, false);
-    const JobFigures job = RunScan(image, {{damaged, 64}}, Scan::kFull, true);
+    const testsupport::DamagedImage disc{image, {{damaged, 64}}};
+    const DiscScanFigures outside = ScanDamagedImage(disc, DiscScan::kFullDeep, false);
+    const DiscScanFigures job = ScanDamagedImage(disc, DiscScan::kFullDeep, true);
     Print("Deep Scan over the MP3, no job", outside);
     Print("Deep Scan over the MP3, one job", job);
-    EXPECT_TRUE(outside.askedAgain.has_value()) << "the readers never came back to the damaged area";
-    EXPECT_EQ(job.askedAgain, std::nullopt) << "sector " << job.askedAgain.value_or(0) << " was asked again";
-    EXPECT_LT(job.failedInPass + job.failedAfterPass, outside.failedInPass + outside.failedAfterPass);
+    EXPECT_TRUE(outside.refusedAskedAgain.has_value()) << "the readers never came back to the damaged area";
+    EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
+    EXPECT_LT(job.FailedReads(), outside.FailedReads());
+    // What the job cost when it remembered the sectors between two failures for every
+    // read alike: reads of content still pass over them.
+    EXPECT_LE(job.FailedReads(), 18u);
     EXPECT_GT(job.remembered, 0u);
     EXPECT_EQ(job.files, outside.files);
   }
-  KRawScanMgr::SetPluginFolder("");
 }
 
 // Every directory but the two roots unreadable: the pass fails on them, and the
 // rebuilding, which reads the folders their parents name, asks the drive for none of
-// them again.
+// them again. The Joliet root lies between the unreadable folders of both hierarchies,
+// inside one chunk of the pass, whose trim gave it up untried: the rebuilding's read of
+// it, a read of structure, still asks for it, and its files keep their Joliet names.
 TEST_F(DiscRefusedSectorsTest, TheRebuildingAsksForNoSectorThePassFoundUnreadable) {
   testsupport::WriteNamedFiles(scratch / "src", "root%03d.txt", 5);
   for (const char* folder : {"A", "B", "B/C", "B/C/D"}) {
@@ -210,22 +132,22 @@ TEST_F(DiscRefusedSectorsTest, TheRebuildingAsksForNoSectorThePassFoundUnreadabl
   ASSERT_EQ(bad.size(), 8u);  // four folders, in each hierarchy
   std::sort(bad.begin(), bad.end(), [](const BadSectors& a, const BadSectors& b) { return a.first < b.first; });
 
-  const JobFigures outside = RunScan(image, bad, Scan::kFull, false);
-  const JobFigures job = RunScan(image, bad, Scan::kFull, true);
+  const testsupport::DamagedImage disc{image, bad};
+  const DiscScanFigures outside = ScanDamagedImage(disc, DiscScan::kFull, false);
+  const DiscScanFigures job = ScanDamagedImage(disc, DiscScan::kFull, true);
   Print("unreadable folders, no job", outside);
   Print("unreadable folders, one job", job);
-  EXPECT_GT(outside.failedAfterPass, 0u) << "the rebuilding read no unreadable folder again";
-  EXPECT_EQ(job.failedAfterPass, 0u);
+  EXPECT_TRUE(outside.refusedAskedAgain.has_value()) << "the rebuilding read no unreadable folder again";
+  EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
   EXPECT_EQ(job.failedInPass, outside.failedInPass);
-  EXPECT_EQ(job.askedAgain, std::nullopt) << "sector " << job.askedAgain.value_or(0) << " was asked again";
-  // The Joliet root lies between the unreadable folders of both hierarchies, inside the
-  // pass's chunk: trimming gave it up with them, and within the job it stays given up.
-  // The ISO9660 root lists every file of the disc's root either way.
-  EXPECT_TRUE(std::includes(outside.files.begin(), outside.files.end(), job.files.begin(), job.files.end()));
-  const auto isoRootFiles = std::count_if(job.files.begin(), job.files.end(), [](const std::string& path) {
-    return path.find("/$Root1/ROOT") != std::string::npos;
-  });
-  EXPECT_EQ(isoRootFiles, 5);
+  EXPECT_LT(job.failedAfterPass, outside.failedAfterPass);
+  EXPECT_EQ(job.files, outside.files);
+  for (const char* root : {"ROOT000.TXT", "root000.txt"}) {
+    EXPECT_EQ(std::count_if(job.files.begin(), job.files.end(),
+                            [root](const std::string& path) { return path.find(root) != std::string::npos; }),
+              1)
+        << root;
+  }
 }
 
 // A wholly unreadable disc: one reader after another asks for the volume descriptors;
@@ -234,13 +156,15 @@ TEST_F(DiscRefusedSectorsTest, AQuickScanOfAnUnreadableDiscAsksForEachSectorOnce
   testsupport::WriteNamedFiles(scratch / "src", "file%03d.txt", 10);
   const fs::path image = MakeIso("-J");
   const std::vector<BadSectors> everything{{0, fs::file_size(image) / kSector}};
-  const JobFigures outside = RunScan(image, everything, Scan::kQuick, false);
-  const JobFigures job = RunScan(image, everything, Scan::kQuick, true);
+  const testsupport::DamagedImage disc{image, everything};
+  const DiscScanFigures outside = ScanDamagedImage(disc, DiscScan::kQuick, false);
+  const DiscScanFigures job = ScanDamagedImage(disc, DiscScan::kQuick, true);
   Print("wholly unreadable, no job", outside);
   Print("wholly unreadable, one job", job);
-  EXPECT_TRUE(outside.askedAgain.has_value());
-  EXPECT_EQ(job.askedAgain, std::nullopt) << "sector " << job.askedAgain.value_or(0) << " was asked again";
+  EXPECT_TRUE(outside.refusedAskedAgain.has_value());
+  EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
   EXPECT_LT(job.failedInPass, outside.failedInPass);
+  EXPECT_LE(job.failedInPass, 22u);
   EXPECT_EQ(job.files, outside.files);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,11 @@
 #include "Kernel/Engine/EngineObjects.h"
 #include "Kernel/Volume/BetweenReads.h"
 #include "Kernel/Volume/CdVolume.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/ReadJob.h"
 #include "Kernel/support/EmulatedDrive.h"
 #include "platform/Device/Emulated/FailingImageReads.h"
+#include "Kernel/support/DiscJob.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -207,23 +211,29 @@ TEST(CdVolumeTrim, AStopBetweenTwoReadsEndsTheRequestAtOnce) {
   }
 }
 
-// Within one job a sector the drive refused is given as zeros without a command: the
-// sectors between a piece's two failures count as refused, a read that meets them sends
-// only its other sectors (in pieces, trimmed as ever), raw reads share what cooked reads
-// found, and the next job asks the drive again. Sectors 40-59 are bad: the first read
-// of 32-63 costs 3 failed reads and leaves 40-59 refused.
+// Within one job the sectors a trim's two failures refused are never asked for again,
+// and the sectors it gave up untried between them are passed over by reads of content
+// and asked for by reads of structure. A later read is cut into the same pieces as
+// ever: a piece holding a sector the read skips is trimmed without being sent whole,
+// each walk stopping on such a sector. Sectors 40-59 are bad: the first read of 32-63
+// costs 3 failed reads, refuses 40 and 59 and gives up 41-58.
 TEST(CdVolumeTrim, WithinAJobARefusedSectorIsNeverAskedAgain) {
   struct Case {
     const char* what;
+    SectorRead kind;
     bool raw;
     u32 first, count;
     u64 goodReads, failedReads, remembered;
   } cases[] = {
-      {"the same read again: only its good edges are sent", false, 32, 32, 2, 0, 20},
-      {"inside the refused range: no command at all", false, 45, 10, 0, 0, 10},
-      {"across its start and past its end", false, 36, 40, 2, 0, 20},
-      {"its end and the good sectors after it", false, 56, 8, 1, 0, 4},
-      {"raw reads share what the cooked read found", true, 32, 32, 2, 0, 20},
+      {"the same read again: only its good edges are sent", SectorRead::kStructure, false, 32, 32, 2, 0, 20},
+      {"content inside the given-up sectors: no command at all", SectorRead::kContent, false, 45, 10, 0, 0, 10},
+      {"structure inside the given-up sectors: asked for as ever", SectorRead::kStructure, false, 45, 10, 0, 3, 8},
+      {"across its start and past its end", SectorRead::kStructure, false, 36, 40, 3, 0, 20},
+      {"content from given-up sectors into good ones", SectorRead::kContent, false, 56, 8, 1, 0, 4},
+      // 56-58 are asked for: the read of 56-58 and then 56 fail, where the same read
+      // with nothing remembered would fail whole, at 56 and at 59.
+      {"structure from given-up sectors into good ones", SectorRead::kStructure, false, 56, 8, 4, 2, 3},
+      {"raw reads share what the cooked read found", SectorRead::kStructure, true, 32, 32, 2, 0, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,32 +243,148 @@ TEST(CdVolumeTrim, WithinAJobARefusedSectorIsNeverAskedAgain) {
     std::vector<u8> buffer(32 * kUser);
     ASSERT_EQ(disc.volume.ReadSectors(32, buffer.data(), 32), 0);
     ASSERT_EQ(disc.volume.GetReadCounts().failed, 3u);
-    EXPECT_EQ(disc.volume.GetRefusedRangeCount(), 1u);
+    EXPECT_EQ(disc.volume.GetRemembered().RefusedRangeCount(), 2u);
+    EXPECT_EQ(disc.volume.GetRemembered().GivenUpRangeCount(), 1u);
 
     const VolumeReadCounts before = disc.volume.GetReadCounts();
     const size_t sectorSize = c.raw ? kRaw : kUser;
     std::vector<u8> again(c.count * sectorSize, 0x77);
-    ASSERT_EQ(c.raw ? disc.volume.ReadRawSectors(c.first, again.data(), c.count)
-                    : disc.volume.ReadSectors(c.first, again.data(), c.count),
-              0);
+    {
+      std::optional<KContentReadScope> content;
+      if (c.kind == SectorRead::kContent) content.emplace();
+      ASSERT_EQ(c.raw ? disc.volume.ReadRawSectors(c.first, again.data(), c.count)
+                      : disc.volume.ReadSectors(c.first, again.data(), c.count),
+                0);
+    }
     const VolumeReadCounts after = disc.volume.GetReadCounts();
     EXPECT_EQ(after.good - before.good, c.goodReads);
     EXPECT_EQ(after.failed - before.failed, c.failedReads);
     EXPECT_EQ(after.remembered - before.remembered, c.remembered);
+    const u32 lostFirst = std::max(c.first, 40u);
+    const u32 lostEnd = std::min(c.first + c.count, 60u);
     if (!c.raw) {
-      const u32 lostFirst = std::max(c.first, 40u);
-      const u32 lostEnd = std::min(c.first + c.count, 60u);
       EXPECT_EQ(again, disc.Expected(c.first, c.count, {{lostFirst, lostEnd - lostFirst}}));
     } else {
       for (u32 s = 0; s < c.count; ++s) {
         const u8* sector = again.data() + s * kRaw;
-        const bool lost = c.first + s >= 40 && c.first + s < 60;
+        const bool lost = c.first + s >= lostFirst && c.first + s < lostEnd;
         const std::vector<u8> user(sector + 16, sector + 16 + kUser);
         EXPECT_EQ(lost ? std::vector<u8>(sector, sector + kRaw) : user,
                   lost ? std::vector<u8>(kRaw, 0) : disc.Expected(c.first + s, 1, {}))
             << "sector " << c.first + s;
       }
     }
+  }
+}
+
+// Bad sectors 40 and 50: the read of 32-63 refuses both and gives up 41-49, good all.
+// A read of structure gets a given-up sector from the drive, a read of content gets it
+// as zeros without a command, and once read well it is no longer given up.
+TEST(CdVolumeTrim, AGoodSectorBetweenTwoRefusedOnesIsGivenToStructureNotContent) {
+  DamagedDisc disc({{40, 1}, {50, 1}});
+  ASSERT_TRUE(disc.opened);
+  KReadJobScope job;
+  std::vector<u8> buffer(32 * kUser);
+  ASSERT_EQ(disc.volume.ReadSectors(32, buffer.data(), 32), 0);
+  ASSERT_EQ(disc.volume.GetReadCounts().failed, 3u);
+  EXPECT_EQ(buffer, disc.Expected(32, 32, {{40, 11}}));
+
+  struct Step {
+    const char* what;
+    SectorRead kind;
+    u64 goodReads;
+    bool zeros;
+  } steps[] = {
+      {"content, before", SectorRead::kContent, 0, true},
+      {"structure", SectorRead::kStructure, 1, false},
+      {"content, after the structure read", SectorRead::kContent, 1, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const VolumeReadCounts before = disc.volume.GetReadCounts();
+    std::vector<u8> sector(kUser, 0x77);
+    {
+      std::optional<KContentReadScope> content;
+      if (step.kind == SectorRead::kContent) content.emplace();
+      ASSERT_EQ(disc.volume.ReadSectors(45, sector.data(), 1), 0);
+    }
+    EXPECT_EQ(disc.volume.GetReadCounts().good - before.good, step.goodReads);
+    EXPECT_EQ(disc.volume.GetReadCounts().failed, before.failed);
+    EXPECT_EQ(sector, step.zeros ? std::vector<u8>(kUser, 0) : disc.Expected(45, 1, {}));
+  }
+}
+
+// Random reads of both kinds over marginal damage, in a job and each alone with
+// nothing remembered: no read of the job costs more failed reads than alone, a read of
+// structure gets exactly what it gets alone, a read of content gets it or zeros, and
+// no sector refused on its own is asked for again. The image file fails its reads, so
+// every failed read of the drive is logged with its sectors.
+TEST(CdVolumeTrim, InAJobNoReadCostsMoreThanWithNothingRemembered) {
+  const struct {
+    const char* what;
+    std::vector<bool> pattern;  // from sector 20 to 100
+  } damages[] = {
+      {"contiguous", {true}},
+      {"every other sector", {true, false}},
+      {"two of every three", {true, true, false}},
+      {"sprinkled single sectors", {true, false, false, false, false, false, true, false, false, false, false}},
+      {"short runs", {true, true, true, false, false, false, false, true, false, false, false, false, false}},
+  };
+  testsupport::ScratchDir scratch;
+  const fs::path path = scratch / "marginal.iso";
+  const std::vector<u8> image = testsupport::PatternBytes(kSectors * kUser, 3);
+  testsupport::WriteWholeFile(path, image);
+  testsupport::EmulatedDrive drive(0, path.string());
+  DeviceRecord record = testsupport::OpticalDriveRecord(kSectors);
+  std::mt19937 random(20261218);
+  struct Read {
+    u32 first, count;
+    bool content;
+    u64 failedAlone = 0;
+    std::vector<u8> alone;
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    const std::vector<BadSectors> bad = testsupport::PatternedDamage(20, 80, damage.pattern);
+    const testsupport::FailingImageReads failing(path, bad);
+    std::vector<Read> reads(300);
+    KCdVolume volume;
+    ASSERT_EQ(volume.Open(&record, 0), 1);
+    for (Read& read : reads) {
+      read.first = std::uniform_int_distribution<u32>(0, kSectors - 1)(random);
+      read.count = std::uniform_int_distribution<u32>(1, std::min(kSectors - read.first, 70u))(random);
+      read.content = random() % 2 == 0;
+      read.alone.resize(read.count * kUser);
+      const u64 failedBefore = volume.GetReadCounts().failed;
+      ASSERT_EQ(volume.ReadSectors(read.first, read.alone.data(), read.count), 0);
+      read.failedAlone = volume.GetReadCounts().failed - failedBefore;
+    }
+
+    const size_t loggedBefore = failing.FailedReads().size();
+    KReadJobScope job;
+    for (const Read& read : reads) {
+      SCOPED_TRACE(std::to_string(read.first) + "+" + std::to_string(read.count) +
+                   (read.content ? " content" : " structure"));
+      std::vector<u8> got(read.count * kUser);
+      const u64 failedBefore = volume.GetReadCounts().failed;
+      {
+        std::optional<KContentReadScope> scope;
+        if (read.content) scope.emplace();
+        ASSERT_EQ(volume.ReadSectors(read.first, got.data(), read.count), 0);
+      }
+      ASSERT_LE(volume.GetReadCounts().failed - failedBefore, read.failedAlone);
+      for (u32 s = 0; s < read.count; ++s) {
+        const auto at = got.begin() + s * kUser;
+        const bool same = std::equal(at, at + kUser, read.alone.begin() + s * kUser);
+        ASSERT_TRUE(same || (read.content && std::all_of(at, at + kUser, [](u8 b) { return b == 0; })))
+            << "sector " << read.first + s;
+      }
+    }
+    const std::vector<BadSectors> failedInJob(failing.FailedReads().begin() + static_cast<std::ptrdiff_t>(loggedBefore),
+                                              failing.FailedReads().end());
+    const std::optional<u64> askedAgain = testsupport::RefusedSectorAskedAgain(failedInJob);
+    EXPECT_EQ(askedAgain, std::nullopt) << "sector " << askedAgain.value_or(0);
+    EXPECT_GT(volume.GetReadCounts().remembered, 0u);
   }
 }
 
@@ -282,7 +408,7 @@ TEST(CdVolumeTrim, EachJobAsksTheDriveAgainAndOutsideJobsNothingIsRemembered) {
   }
   EXPECT_EQ(failedReadsOf(), 3u);  // no job
   EXPECT_EQ(failedReadsOf(), 3u);
-  EXPECT_EQ(disc.volume.GetRefusedRangeCount(), 0u);
+  EXPECT_EQ(disc.volume.GetRemembered().RefusedRangeCount(), 0u);
   KReadJobScope next;
   EXPECT_EQ(failedReadsOf(), 3u);  // the disc may have been cleaned between the jobs
   EXPECT_EQ(buffer, disc.Expected(32, 32, {{40, 20}}));
@@ -318,8 +444,11 @@ TEST(CdVolumeTrim, TheWindowHearsOfEveryReadAndOfTheSectorsGivenAsZeros) {
   std::vector<std::pair<u64, u64>> reads{{32, 32}};
   for (u64 s = 32; s <= 40; ++s) reads.emplace_back(s, 1);
   for (u64 s = 63; s >= 59; --s) reads.emplace_back(s, 1);
+  // The second read's first piece, 36-67, meets 40 and 59: the sectors before and
+  // after them are read in one read each; its second piece, 68-75, whole.
   reads.emplace_back(36, 4);
-  reads.emplace_back(60, 16);
+  reads.emplace_back(60, 8);
+  reads.emplace_back(68, 8);
   EXPECT_EQ(pairs(window.reads), reads);
   EXPECT_EQ(pairs(window.zeros), (std::vector<std::pair<u64, u64>>{{40, 20}, {40, 20}}));
   EXPECT_EQ(window.bytes, 20 * kUser + 20 * kRaw);

@@ -1,0 +1,183 @@
+// A few bad ranges of 1 to 80 sectors, placed at random (from fixed seeds) over the
+// written part of media made by real tools: ISO9660 + Joliet, a UDF bridge disc, a UDF
+// disc with a virtual allocation table, FAT32, a multisession disc, and a disc of
+// files the Deep Scan recognises. Each scan (Quick, Full, Full with Deep Scan) run as
+// one job costs no more failed reads than the same scan with nothing remembered, never
+// asks again for a sector the drive refused on its own, and lists by name, byte for
+// byte, every file the scan lists with nothing remembered.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Kernel/support/DiscJob.h"
+#include "Kernel/support/NamedFiles.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::BadSectors;
+using testsupport::DiscScan;
+using testsupport::DiscScanFigures;
+constexpr u32 kSector = 2048;
+constexpr int kSeedsPerMedium = 3;
+
+const char* ScanName(DiscScan scan) {
+  switch (scan) {
+    case DiscScan::kQuick:
+      return "Quick";
+    case DiscScan::kFull:
+      return "Full";
+    case DiscScan::kFullDeep:
+      return "Full+Deep";
+  }
+  return "";
+}
+
+// The sectors up to the last one that holds anything but zeros.
+u64 WrittenSectors(const fs::path& image) {
+  const std::vector<u8> bytes = testsupport::ReadWholeFile(image);
+  size_t end = bytes.size();
+  while (end > 0 && bytes[end - 1] == 0) --end;
+  return (end + kSector - 1) / kSector;
+}
+
+// One to four ranges of 1 to 80 sectors within [0, sectors), sorted and apart.
+std::vector<BadSectors> RandomDamage(std::mt19937& random, u64 sectors) {
+  std::vector<BadSectors> ranges;
+  const int count = std::uniform_int_distribution<int>(1, 4)(random);
+  for (int i = 0; i < count; ++i) {
+    const u64 length = std::uniform_int_distribution<u64>(1, 80)(random);
+    const u64 first = std::uniform_int_distribution<u64>(0, sectors > length ? sectors - length : 0)(random);
+    ranges.push_back({first, length});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const BadSectors& a, const BadSectors& b) { return a.first < b.first; });
+  std::vector<BadSectors> apart;
+  for (const BadSectors& range : ranges) {
+    if (!apart.empty() && range.first <= apart.back().first + apart.back().count) {
+      apart.back().count = std::max(apart.back().count, range.first + range.count - apart.back().first);
+    } else {
+      apart.push_back(range);
+    }
+  }
+  return apart;
+}
+
+std::string DamageText(const std::vector<BadSectors>& bad) {
+  std::string text;
+  for (const BadSectors& range : bad) {
+    text += (text.empty() ? "" : ", ") + std::to_string(range.first) + "+" + std::to_string(range.count);
+  }
+  return text;
+}
+
+class DiscRandomDamageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testsupport::HaveTools({"genisoimage", "xorriso", "mkfs.fat", "mcopy", "python3", "ffmpeg", "convert"}))
+      ORVANE_SKIP_WITHOUT_TOOLS("needs genisoimage, xorriso, mkfs.fat, mcopy, python3, ffmpeg and convert");
+    for (int f = 0; f < 12; ++f) {
+      char folder[32], format[32];
+      std::snprintf(folder, sizeof(folder), "folder%02d", f);
+      std::snprintf(format, sizeof(format), "f%02d_%%02d.txt", f);
+      named.merge(testsupport::WriteNamedFiles(scratch / "src" / folder, format, 10));
+    }
+    named.merge(testsupport::WriteNamedFiles(scratch / "src", "root%02d.txt", 6));
+  }
+
+  fs::path Made(const std::string& name, const std::string& command) {
+    const fs::path image = scratch / name;
+    EXPECT_EQ(testsupport::RunCommand(command + " >/dev/null 2>&1"), 0) << command;
+    return image;
+  }
+
+  std::string Src() const { return "'" + (scratch / "src").string() + "'"; }
+  std::string Out(const std::string& name) const { return "'" + (scratch / name).string() + "'"; }
+  static std::string Script(const std::string& name) { return "'" + testsupport::FixturePath(name).string() + "'"; }
+
+  // Scans image under kSeedsPerMedium random damages, in a job and with nothing
+  // remembered, and checks each pair.
+  void ScanUnderRandomDamage(const char* medium, const fs::path& image, const std::vector<DiscScan>& scans,
+                             u32 seed) {
+    ASSERT_TRUE(fs::exists(image)) << image;
+    const u64 written = WrittenSectors(image);
+    std::mt19937 random(seed);
+    for (int n = 0; n < kSeedsPerMedium; ++n) {
+      const std::vector<BadSectors> bad = RandomDamage(random, written);
+      const testsupport::DamagedImage disc{image, bad};
+      for (DiscScan scan : scans) {
+        SCOPED_TRACE(std::string(medium) + ", " + ScanName(scan) + " Scan, bad " + DamageText(bad));
+        const DiscScanFigures outside = ScanDamagedImage(disc, scan, false, &named);
+        const DiscScanFigures job = ScanDamagedImage(disc, scan, true, &named);
+        std::printf("%-20s %-9s bad %-34s intact %3zu / %3zu, failed reads %3" PRIu64
+                    " in a job; %3zu / %3zu, %3" PRIu64 " with nothing remembered\n",
+                    medium, ScanName(scan), DamageText(bad).c_str(), job.intact.size(), job.files.size(),
+                    job.FailedReads(), outside.intact.size(), outside.files.size(), outside.FailedReads());
+        EXPECT_LE(job.FailedReads(), outside.FailedReads());
+        EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
+        for (const auto& [path, name] : outside.intact) {
+          EXPECT_TRUE(job.intact.count(path)) << name << " (" << path << ") is lost in a job";
+        }
+        EXPECT_GE(job.files.size(), outside.files.size());
+      }
+    }
+  }
+
+  testsupport::ScratchDir scratch;
+  testsupport::NamedFiles named;
+};
+
+const std::vector<DiscScan> kAllScans{DiscScan::kQuick, DiscScan::kFull};
+
+TEST_F(DiscRandomDamageTest, IsoJoliet) {
+  const fs::path image =
+      Made("joliet.iso", Script("make-iso-image.sh") + " joliet " + Src() + " " + Out("joliet.iso"));
+  ScanUnderRandomDamage("ISO9660 + Joliet", image, kAllScans, 1);
+}
+
+TEST_F(DiscRandomDamageTest, UdfBridge) {
+  const fs::path image =
+      Made("bridge.iso", "genisoimage -quiet -udf -J -V BRIDGE -o " + Out("bridge.iso") + " " + Src());
+  ScanUnderRandomDamage("UDF bridge", image, kAllScans, 2);
+}
+
+TEST_F(DiscRandomDamageTest, UdfWithVirtualAllocationTable) {
+  const fs::path image =
+      Made("vat.img", "python3 " + Script("make_udf_image.py") + " " + Src() + " " + Out("vat.img") +
+                          " --vat 150 --sessions 2 --fragment");
+  ScanUnderRandomDamage("UDF with VAT", image, kAllScans, 3);
+}
+
+TEST_F(DiscRandomDamageTest, Fat32) {
+  const fs::path image = Made("fat.img", Script("make_fat_folder_image.sh") + " " + Src() + " " + Out("fat.img") + " 1");
+  ScanUnderRandomDamage("FAT32", image, kAllScans, 4);
+}
+
+TEST_F(DiscRandomDamageTest, Multisession) {
+  const fs::path image =
+      Made("multi.iso", Script("make-iso-image.sh") + " joliet " + Src() + " " + Out("multi.iso") + " && " +
+                            Script("make-iso-image.sh") + " remove " + Out("multi.iso") + " /folder03");
+  ScanUnderRandomDamage("multisession", image, kAllScans, 5);
+}
+
+TEST_F(DiscRandomDamageTest, DeepScanMedia) {
+  const fs::path media = scratch / "src" / "media";
+  fs::create_directories(media);
+  ASSERT_EQ(testsupport::RunCommand("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=12 -ac 1 -c:a libmp3lame "
+                                    "-b:a 128k -write_xing 0 -id3v2_version 0 -fflags +bitexact '" +
+                                    (media / "song.mp3").string() + "'"),
+            0);
+  ASSERT_EQ(testsupport::RunCommand("convert -seed 7 -size 640x480 plasma:fractal -quality 92 '" +
+                                    (media / "photo.jpg").string() + "' >/dev/null 2>&1"),
+            0);
+  const fs::path image = Made("deep.iso", Script("make-iso-image.sh") + " joliet " + Src() + " " + Out("deep.iso"));
+  ScanUnderRandomDamage("Deep Scan media", image, {DiscScan::kQuick, DiscScan::kFull, DiscScan::kFullDeep}, 6);
+}
+
+}  // namespace
