@@ -1,10 +1,12 @@
-// Saving from a disc whose drive refuses a few sectors of one large file: the file is
-// written with zeros there, and the message at the end of the save names it, in every
-// tree that lists it, with how much of it is zeros, and names no other file. A save
-// that does not touch the damage ends with the message it always had. The disc is an
-// ISO made by genisoimage in an emulated drive with a ddrescue mapfile, listed by a
-// Quick Scan and by a Full Scan.
+// Saving from a disc whose drive refuses a few sectors of one large file, and the last
+// sector of a file of 40 sectors and 77 bytes: each file is written with zeros there,
+// and the message at the end of the save names it, in every tree that lists it, with
+// how many of its own bytes are zeros (of the last sector only the file's 77), and
+// names no other file. A save that does not touch the damage ends with the message it
+// always had. The disc is an ISO made by genisoimage in an emulated drive with a
+// ddrescue mapfile, listed by a Quick Scan and by a Full Scan.
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -66,12 +68,15 @@ class SaveOverUnreadableSectorsTest : public QObject {
              0);
     const Bytes image = testsupport::ReadWholeFile(m_Iso);
     const u64 bigStart = uitest::FindSector(image, m_Sources["big.bin"]);
-    QVERIFY(bigStart > 0);
-    // Four sectors in the middle of the large file.
-    const u64 bad = bigStart + 700;
-    testsupport::WriteWholeFile(m_Iso.string() + ".map", testsupport::DdrescueMapText(image.size(), {{bad, kBadSectors}}));
-    m_BigAsRead = m_Sources["big.bin"];
-    std::fill_n(m_BigAsRead.begin() + 700 * kSector, kBadSectors * kSector, 0);
+    const u64 photoStart = uitest::FindSector(image, m_Sources["photo.bin"]);
+    QVERIFY(bigStart > 0 && photoStart > 0);
+    // Four sectors in the middle of the large file, and the photo's last.
+    std::vector<testsupport::BadSectors> bad{{bigStart + 700, kBadSectors}, {photoStart + 40, 1}};
+    std::sort(bad.begin(), bad.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    testsupport::WriteWholeFile(m_Iso.string() + ".map", testsupport::DdrescueMapText(image.size(), bad));
+    m_AsRead = m_Sources;
+    std::fill_n(m_AsRead["big.bin"].begin() + 700 * kSector, kBadSectors * kSector, 0);
+    std::fill_n(m_AsRead["photo.bin"].begin() + 40 * kSector, 77, 0);
   }
 
   void cleanupTestCase() {
@@ -89,8 +94,8 @@ class SaveOverUnreadableSectorsTest : public QObject {
   void theMessageNamesTheFileWrittenWithZeros_data() { scans_data(); }
 
   // Every file is checked: each copy of the large file is written with zeros where the
-  // drive refused it and named with 8.00KB of zeros; every other file is whole and
-  // not named.
+  // drive refused it and named with 8.00KB of zeros, each copy of the photo with 77B;
+  // every other file is whole and not named.
   void theMessageNamesTheFileWrittenWithZeros() {
     QFETCH(bool, fullScan);
     uitest::EmulatedDrive drive(0, m_Iso.string());
@@ -105,23 +110,19 @@ class SaveOverUnreadableSectorsTest : public QObject {
     QCOMPARE(dialog.Run(), 1);
     QVERIFY(dialog.GetFailures().empty());
 
-    // The copies of the large file are what the damaged disc gives; the rest are whole.
-    std::set<std::string> withZeros;
+    // Every file is what the damaged disc gives: the large file and the photo with zeros.
+    const std::map<std::string, u64> zeros{{"big.bin", kBadSectors * kSector}, {"photo.bin", 77}};
+    std::map<std::string, u64> withZeros;
     for (const auto& [path, bytes] : FilesBelow(out)) {
-      if (IsNamed(path, "big.bin")) {
-        QVERIFY2(bytes == m_BigAsRead, path.c_str());
-        withZeros.insert(path);
-      }
-      for (const auto& [name, source] : m_Sources) {
-        if (name != "big.bin" && IsNamed(path, name.c_str())) QVERIFY2(bytes == source, path.c_str());
+      for (const auto& [name, asRead] : m_AsRead) {
+        if (!IsNamed(path, name.c_str())) continue;
+        QVERIFY2(bytes == asRead, path.c_str());
+        if (zeros.count(name)) withZeros[path] = zeros.at(name);
       }
     }
-    QVERIFY(!withZeros.empty());
-    std::set<std::string> named;
-    for (const SavedWithZeros& file : dialog.GetSavedWithZeros()) {
-      named.insert(file.path);
-      QCOMPARE(file.bytes, kBadSectors * kSector);
-    }
+    QCOMPARE(withZeros.size(), size_t{4});  // each file in the ISO9660 tree and the Joliet one
+    std::map<std::string, u64> named;
+    for (const SavedWithZeros& file : dialog.GetSavedWithZeros()) named[file.path] = file.bytes;
     QCOMPARE(named, withZeros);
 
     QCOMPARE(boxes.Boxes().size(), size_t{1});
@@ -129,8 +130,9 @@ class SaveOverUnreadableSectorsTest : public QObject {
     qInfo("%s", qPrintable(text));
     QCOMPARE(boxes.Boxes()[0].type & mb::kIconMask, mb::kIconWarning);
     QVERIFY(text.startsWith(UiString(kIdsSavedWithZeros).arg(QString::fromStdString(out.string())).arg(named.size())));
-    for (const std::string& path : named) {
-      QVERIFY2(text.contains(QString::fromStdString(path) + QStringLiteral(" (8.00KB of zeros)")), path.c_str());
+    for (const auto& [path, bytes] : named) {
+      const QString amount = bytes == 77 ? QStringLiteral("77B") : QStringLiteral("8.00KB");
+      QVERIFY2(text.contains(QString::fromStdString(path) + QStringLiteral(" (%1 of zeros)").arg(amount)), path.c_str());
     }
     // One line per named file after the heading and its blank line.
     QCOMPARE(text.count(QLatin1Char('\n')), int(named.size()) + 1);
@@ -138,8 +140,8 @@ class SaveOverUnreadableSectorsTest : public QObject {
 
   void aSaveThatMissesTheDamageSaysWhatItAlwaysSaid_data() { scans_data(); }
 
-  // The large file unchecked: the message is the one every save without damage ends
-  // with, word for word.
+  // The large file and the photo unchecked: the message is the one every save without
+  // damage ends with, word for word.
   void aSaveThatMissesTheDamageSaysWhatItAlwaysSaid() {
     QFETCH(bool, fullScan);
     uitest::EmulatedDrive drive(0, m_Iso.string());
@@ -175,10 +177,13 @@ class SaveOverUnreadableSectorsTest : public QObject {
     return context.GetShownTree();
   }
 
-  // A checked node of the large file; null when none is left.
+  // A checked node of a damaged file; null when none is left.
   static TreeNode* FindChecked(TreeNode* node) {
     for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
-      if (child->node && child->checkState == kCheckChecked && IsNamed(child->node->name, "big.bin")) return child;
+      if (child->node && child->checkState == kCheckChecked &&
+          (IsNamed(child->node->name, "big.bin") || IsNamed(child->node->name, "photo.bin"))) {
+        return child;
+      }
       if (TreeNode* found = FindChecked(child)) return found;
     }
     return nullptr;
@@ -188,7 +193,7 @@ class SaveOverUnreadableSectorsTest : public QObject {
   std::unique_ptr<uitest::WritableScratch> m_pScratch;
   fs::path m_Iso;
   std::map<std::string, Bytes> m_Sources;
-  Bytes m_BigAsRead;
+  std::map<std::string, Bytes> m_AsRead;  // the files as the damaged disc gives them
 };
 
 QTEST_MAIN(SaveOverUnreadableSectorsTest)
