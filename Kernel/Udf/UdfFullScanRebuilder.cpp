@@ -200,6 +200,7 @@ void UdfFullScanRebuilder::ReadDirectories(const std::vector<u32>& rootPositions
 }
 
 void UdfFullScanRebuilder::ListLostEntries(u32 rootsMet) {
+  MarkOlderSessionTables();
   // Above every range a directory's records may take, so a lost entry's id never
   // meets the root, "Lost Files" or a named record.
   const u32 base = (std::max<u32>(std::max(rootsMet, m_nRootCount), 1) + 1) * kRootIdStep;
@@ -219,11 +220,11 @@ void UdfFullScanRebuilder::ListLostEntries(u32 rootsMet) {
 }
 
 // A directory nobody read is at most an empty folder, which the tree would drop; its
-// descriptors written out as a file would mean nothing to the user, and nor would the
-// table that maps the virtual blocks.
+// descriptors written out as a file would mean nothing to the user, and nor would a
+// table that maps the virtual blocks, of any session.
 bool UdfFullScanRebuilder::HoldsStructure(u32 k) const {
   const UdfFoundEntry& entry = m_Entries[k];
-  return entry.IsDirectory() || entry.fileType == kFileTypeVat20 || k == m_nScanVatEntry;
+  return entry.IsDirectory() || entry.fileType == kFileTypeVat20 || entry.allocationTable;
 }
 
 // Of the directories whose extents hold the run's sector, the most current version

@@ -68,8 +68,15 @@ class UdfFullScanRebuilder {
   // (UdfScanVat.cpp); and of two entries of one block, whether a is more current.
   void ReadScanVat();
   bool IsMoreCurrentEntry(const UdfFoundEntry& a, const UdfFoundEntry& b) const;
+  // Marks the entries no directory named that hold an older session's table in the
+  // UDF 1.50 form, which has no file type of its own (UdfScanVat.cpp).
+  void MarkOlderSessionTables();
+  // The bytes of the table entry found may hold, and its parsed entry; false when it
+  // cannot be read.
+  struct TableBytes;
+  bool ReadTableBytes(const UdfFoundEntry& found, TableBytes* out) const;
   // Whether entry k holds the file system's own structure rather than a file: a
-  // directory or the virtual allocation table.
+  // directory or a virtual allocation table.
   bool HoldsStructure(u32 k) const;
   // base + block, kept inside base's range of ids.
   static u32 RangeId(u32 base, u32 block);

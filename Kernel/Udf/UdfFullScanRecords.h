@@ -32,9 +32,11 @@ struct UdfFoundEntry {
   KExtentList extents;
 
   // The rebuild's own bookkeeping: the entry's position among the entries ordered
-  // by own sector, and the number of the root it is (0: not a root).
+  // by own sector, the number of the root it is (0: not a root), and whether it holds
+  // a session's virtual allocation table.
   u32 ownPosition = 0;
   u32 rootNumber = 0;
+  bool allocationTable = false;
 
   // Its data are identifier descriptors, whether they lie in the entry or in runs.
   bool IsDirectory() const { return embeddedDir != 0 || fileType == udf::kFileTypeDirectory; }

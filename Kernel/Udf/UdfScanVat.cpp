@@ -1,6 +1,7 @@
-// The Full Scan's look at the virtual allocation table: of the tables the sieve kept
+// The Full Scan's look at the virtual allocation tables: of the tables the sieve kept
 // as file entries, the one recorded last is in force, and it says which of several
-// entries of one virtual block is the file's current version.
+// entries of one virtual block is the file's current version. Every session recorded
+// a table of its own; none of them is a file.
 #include <memory>
 #include <span>
 
@@ -17,43 +18,70 @@ namespace {
 
 // Tables tried, latest first, before the scan goes without one.
 constexpr int kMaxVatTries = 4;
+// Entries without a file type read, latest first, to tell an older session's table
+// from a file; one a session, at most 99 sessions on a disc and more to spare.
+constexpr int kMaxTableChecks = 256;
 // A UDF 1.50 table's entry has no file type of its own.
 constexpr u8 kFileTypeUnspecified = 0;
 constexpr u32 kUnknownStart = 0xFFFFFFFFu;
 
 }  // namespace
 
+struct UdfFullScanRebuilder::TableBytes {
+  UdfParsedEntry entry;
+  std::unique_ptr<u8[]> read;  // the runs' bytes, when the table is not embedded
+  std::span<const u8> table;
+};
+
+bool UdfFullScanRebuilder::ReadTableBytes(const UdfFoundEntry& found, TableBytes* out) const {
+  const u64 entryBase = m_nPartitionStart == kUnknownStart ? 0 : m_nPartitionStart;
+  const std::unique_ptr<u8[]> sector = m_pReader->ReadSectors(found.ownSector, 1);
+  if (!sector || !m_pReader->ParseEntry(std::span<const u8>(sector.get(), kBlockBytes), entryBase, &out->entry)) {
+    return false;
+  }
+  if (out->entry.allocationType == kAdEmbedded) {
+    out->table = std::span<const u8>(out->entry.embedded, out->entry.embeddedBytes);
+    return true;
+  }
+  u64 bytes = 0;
+  out->read = m_pReader->ReadExtents(out->entry.extents, &bytes);
+  if (!out->read) return false;
+  out->table = std::span<const u8>(out->read.get(), bytes);
+  return true;
+}
+
 void UdfFullScanRebuilder::ReadScanVat() {
   m_ScanVat.clear();
   m_nScanVatEntry = kNoEntry;
-  const u64 entryBase = m_nPartitionStart == kUnknownStart ? 0 : m_nPartitionStart;
   int tries = 0;
   for (auto it = m_ByOwnSector.rbegin(); it != m_ByOwnSector.rend() && tries < kMaxVatTries; ++it) {
-    const UdfFoundEntry& found = m_Entries[*it];
+    UdfFoundEntry& found = m_Entries[*it];
     if (found.fileType != kFileTypeVat20 && found.fileType != kFileTypeUnspecified) continue;
     ++tries;
-    const std::unique_ptr<u8[]> sector = m_pReader->ReadSectors(found.ownSector, 1);
-    UdfParsedEntry entry;
-    if (!sector || !m_pReader->ParseEntry(std::span<const u8>(sector.get(), kBlockBytes), entryBase, &entry)) {
-      continue;
-    }
-    std::unique_ptr<u8[]> read;
-    std::span<const u8> table;
-    if (entry.allocationType == kAdEmbedded) {
-      table = std::span<const u8>(entry.embedded, entry.embeddedBytes);
-    } else {
-      u64 bytes = 0;
-      read = m_pReader->ReadExtents(entry.extents, &bytes);
-      if (!read) continue;
-      table = std::span<const u8>(read.get(), bytes);
-    }
-    if (entry.fileType != kFileTypeVat20 && !HasVat15Trailer(table, entry.size)) continue;
-    if (ParseVat(table, entry.size, entry.fileType, nullptr, &m_ScanVat)) {
+    TableBytes bytes;
+    if (!ReadTableBytes(found, &bytes)) continue;
+    const UdfParsedEntry& entry = bytes.entry;
+    if (entry.fileType != kFileTypeVat20 && !HasVat15Trailer(bytes.table, entry.size)) continue;
+    found.allocationTable = true;
+    if (ParseVat(bytes.table, entry.size, entry.fileType, nullptr, &m_ScanVat)) {
       m_nScanVatEntry = *it;
       return;
     }
   }
   m_ScanVat.clear();
+}
+
+void UdfFullScanRebuilder::MarkOlderSessionTables() {
+  int checked = 0;
+  for (auto it = m_ByOwnSector.rbegin(); it != m_ByOwnSector.rend() && checked < kMaxTableChecks; ++it) {
+    UdfFoundEntry& found = m_Entries[*it];
+    if (found.used || found.allocationTable || found.fileType != kFileTypeUnspecified || found.IsDirectory()) {
+      continue;
+    }
+    ++checked;
+    TableBytes bytes;
+    if (ReadTableBytes(found, &bytes) && HasVat15Trailer(bytes.table, bytes.entry.size)) found.allocationTable = true;
+  }
 }
 
 bool UdfFullScanRebuilder::IsMoreCurrentEntry(const UdfFoundEntry& a, const UdfFoundEntry& b) const {

@@ -208,7 +208,9 @@ TEST(UdfFullScan, GathersTheEntriesOfALostDirectory) {
 // with a copy of its entry elsewhere on the medium, the Full Scan finds the folder by
 // the extent its entry records: each file named in a readable sector is listed once,
 // under its name in the folder; those named in a lost sector are lost files, and
-// nothing else is.
+// nothing else is. Of several versions of the folder's entry that hold a sector, the
+// most current is read: an older one (a lower unique id) whose extent is the second
+// sector alone, met first there, would list that sector's files twice.
 TEST(UdfFullScan, FindsAFolderByItsEntrysExtentWhenItsFirstSectorsAreLost) {
   const fs::path image = udftest::SharedGeneratedImage("--vat none --synthetic 150");
   ASSERT_FALSE(image.empty());
@@ -226,20 +228,33 @@ TEST(UdfFullScan, FindsAFolderByItsEntrysExtentWhenItsFirstSectorsAreLost) {
   const auto contents = udftest::RecoverTree(&quick.reader, quick.tree, dir / "quick");
   const std::vector<u8> entry = udftest::ReadImageSector(image, udftest::ManifestSectors(manifest, "fe", "d000").at(0));
   const u64 spare = bytes.size() / 2048;  // a sector past the image
+  // An older version of the entry: unique id one lower, its one extent (and its
+  // length and blocks) the folder's second sector.
+  ASSERT_EQ(ReadLe16(entry.data()), 261);
+  std::vector<u8> older = entry;
+  WriteLe64(older.data() + 160, ReadLe64(older.data() + 160) - 1);
+  WriteLe64(older.data() + 56, 2048);
+  WriteLe64(older.data() + 64, 1);  // blocks recorded
+  const u32 adAt = 176 + ReadLe32(older.data() + 168);
+  ASSERT_EQ(ReadLe32(older.data() + 172), 8u);  // one short allocation descriptor
+  WriteLe32(older.data() + adAt, 2048);
+  WriteLe32(older.data() + adAt + 4, ReadLe32(older.data() + adAt + 4) + static_cast<u32>(folder[1] - folder[0]));
+  udftest::ResealDescriptor(older.data());
 
   const struct {
     const char* what;
     std::set<u64> lost;
-    bool entryCopied;
-  } cases[] = {{"first sector lost", {folder[0]}, false},
-               {"first two sectors lost", {folder[0], folder[1]}, false},
-               {"entry copied", {}, true},
-               {"first sector lost, entry copied", {folder[0]}, true}};
+    const std::vector<u8>* copy;
+  } cases[] = {{"first sector lost", {folder[0]}, nullptr},
+               {"first two sectors lost", {folder[0], folder[1]}, nullptr},
+               {"entry copied", {}, &entry},
+               {"first sector lost, entry copied", {folder[0]}, &entry},
+               {"first sector lost, an older entry of the second sector", {folder[0]}, &older}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Scan full(image, 1);
     for (u64 sector : c.lost) full.volume.ZeroSectors(sector, 1);
-    if (c.entryCopied) full.volume.WriteBytes(spare, 0, entry);
+    if (c.copy) full.volume.WriteBytes(spare, 0, *c.copy);
     full.Full();
     const std::set<std::string> readable = udftest::NamesOutside(fids, c.lost);
     std::map<std::string, std::vector<u8>> named;
@@ -345,6 +360,22 @@ TEST(UdfFullScan, KeepsTheSessionsOfAWriteOnceVolumeApart) {
     ASSERT_TRUE(paths.count("$Root1") && paths.count("$Root2"));
     EXPECT_EQ(paths.at("$Root1")->node->id, kStep + 0);
     EXPECT_EQ(paths.at("$Root2")->node->id, 2 * kStep + 0);
+  }
+}
+
+// Every session of a write-once volume records a virtual allocation table of its own:
+// none is a user's file, so "Lost Files" holds nothing, in either form of the table,
+// the older sessions' tables as little as the one in force.
+TEST(UdfFullScan, ListsNoSessionsAllocationTableAsAFile) {
+  for (const char* options : {"--vat 150 --sessions 3", "--vat 200 --sessions 3", "--vat 150 --sessions 3 --embed 1200"}) {
+    SCOPED_TRACE(options);
+    const fs::path image = udftest::SharedGeneratedImage(options);
+    ASSERT_FALSE(image.empty());
+    ScratchDir dir;
+    Scan full(image);
+    full.Full();
+    EXPECT_EQ(udftest::TreePaths(full.tree).count("$Root3"), 1u);
+    EXPECT_EQ(RecoveredBelow(&full, dir, "Lost Files/"), (std::map<std::string, std::vector<u8>>{}));
   }
 }
 
