@@ -7,8 +7,9 @@
 // Defaults: a 700 MiB image (genisoimage's tree of text files and an MP3, extended with
 // sparse filler) read twice (the second pass from the page cache), then the same image
 // with unreadable sectors marked by a mapfile, each failed read taking 100 ms: 256 at
-// 300 MiB, and 64 inside the MP3, which the Deep Scan's recogniser walks ahead of the
-// pass; each with Deep Scan and without it. Last, without a mapfile, the image file
+// 300 MiB, 64 inside the MP3, which the Deep Scan's recogniser walks ahead of the
+// pass, and every other sector of the 64 from the root directory on, over the
+// folders' directories; each with Deep Scan and without it. Last, without a mapfile, the image file
 // itself failing its reads over the 256 (a failing disk under the image), every failed
 // read of the file taking 100 ms. Each pass, with the rebuilding at its end, is one job,
 // as in the program: a sector the drive refused is not asked for again; the damaged
@@ -81,6 +82,22 @@ std::pair<std::string, u64> MakeImage(const fs::path& folder, u64 megabytes) {
   return {image, fs::exists(mp3) ? SectorOpening(image, mp3) : 0};
 }
 
+// The first sector of the ISO9660 root directory, from the primary volume descriptor.
+u64 RootDirectorySector(const std::string& image) {
+  std::ifstream in(image, std::ios::binary);
+  std::vector<u8> sector(kSector);
+  in.seekg(16 * kSector);
+  if (!in.read(reinterpret_cast<char*>(sector.data()), kSector)) return 0;
+  return u64{sector[158]} | u64{sector[159]} << 8 | u64{sector[160]} << 16 | u64{sector[161]} << 24;
+}
+
+// Every other sector of [first, first + count), beginning with first.
+std::vector<testsupport::BadSectors> EveryOtherSector(u64 first, u64 count) {
+  std::vector<testsupport::BadSectors> bad;
+  for (u64 s = first; s < first + count; s += 2) bad.push_back({s, 1});
+  return bad;
+}
+
 // Times the chunks that lie in [first, first + count).
 class AreaClock : public kernel::ISectorPassHooks {
  public:
@@ -133,7 +150,7 @@ PassFigures RunPass(const std::string& image, u64 badFirst, u64 badCount, bool a
 
 void Print(const char* what, const PassFigures& f) {
   const double mib = static_cast<double>(f.sectors) * kSector / (1024.0 * 1024.0);
-  std::printf("%-34s %8.3f s  %8.1f MB/s  drive reads %" PRIu64 " good, %" PRIu64 " failed, %" PRIu64
+  std::printf("%-46s %8.3f s  %8.1f MB/s  drive reads %" PRIu64 " good, %" PRIu64 " failed, %" PRIu64
               " sectors remembered; in the area %.3f s\n",
               what, f.seconds, mib / f.seconds, f.reads.good, f.reads.failed, f.reads.remembered, f.areaSeconds);
 }
@@ -154,16 +171,21 @@ int main(int argc, char** argv) {
   Print("clean, first pass", RunPass(image, 0, 0));
   Print("clean, from the page cache", RunPass(image, 0, 0));
   setenv("ORVANE_FAILED_READ_MS", delay, 1);
+  const u64 root = RootDirectorySector(image);
   const struct {
     const char* where;
     u64 first, count;
-  } areas[] = {{"in the filler", badFirst, badCount}, {"inside the MP3", mp3Sector + 100, 64}};
+    std::vector<testsupport::BadSectors> bad;
+  } areas[] = {{"in the filler", badFirst, badCount, {{badFirst, badCount}}},
+               {"inside the MP3", mp3Sector + 100, 64, {{mp3Sector + 100, 64}}},
+               {"over the folders, every other", root, 64, EveryOtherSector(root, 64)}};
   for (const auto& area : areas) {
-    if (area.first == 100) continue;  // no MP3
-    testsupport::WriteWholeFile(image + ".map",
-                                testsupport::DdrescueMapText(fs::file_size(image), {{area.first, area.count}}));
+    if (area.first == 100 || area.first == 0) continue;  // no MP3, no root
+    testsupport::WriteWholeFile(image + ".map", testsupport::DdrescueMapText(fs::file_size(image), area.bad));
+    u64 bad = 0;
+    for (const testsupport::BadSectors& run : area.bad) bad += run.count;
     char what[96];
-    std::snprintf(what, sizeof(what), "%" PRIu64 " bad %s, %s ms", area.count, area.where, delay);
+    std::snprintf(what, sizeof(what), "%" PRIu64 " bad %s, %s ms", bad, area.where, delay);
     Print(what, RunPass(image, area.first, area.count));
     Print("  the same outside a job", RunPass(image, area.first, area.count, false));
     for (int i = 0; i < rawTypes.GetTypeCount(); ++i) rawTypes.SetTypeSelected(i, 0);
@@ -179,7 +201,7 @@ int main(int argc, char** argv) {
                                                  std::chrono::milliseconds(std::strtoul(delay, nullptr, 10)));
     std::snprintf(what, sizeof(what), "%" PRIu64 " bad in the file, %s ms", badCount, delay);
     Print(what, RunPass(image, badFirst, badCount));
-    std::printf("%-34s failed file reads %" PRIu64 "\n", "", failing.Failed());
+    std::printf("%-46s failed file reads %" PRIu64 "\n", "", failing.Failed());
   }
 
   EngineObjects::DeviceList().Clear();

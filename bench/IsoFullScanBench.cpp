@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
   const Clock::duration readTime = volume.readTime;
   const Clock::duration scanTime = passTime - readTime;
   std::printf("image %s, %" PRIu64 " MiB\n", image.c_str(), sectors * kSector >> 20);
-  Report("ScanSectors (sieve only)", sectors, Seconds(scanTime), reader.GetDirectoryHits().size(),
+  Report("ScanSectors (sieve only)", sectors, Seconds(scanTime), reader.GetSievedDirectories().size(),
          stats.counts[kStatIsoRecords]);
-  Report("read + ScanSectors", sectors, Seconds(scanTime + readTime), reader.GetDirectoryHits().size(),
+  Report("read + ScanSectors", sectors, Seconds(scanTime + readTime), reader.GetSievedDirectories().size(),
          stats.counts[kStatIsoRecords]);
 
   // Noise: every sector's first record has to be looked at more closely.
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   const auto n0 = Clock::now();
   for (u64 first = 0; first < noiseSectors; first += kChunkSectors)
     noisy.ScanSectors(&noiseStats, first, noise.data(), kChunkSectors);
-  Report("ScanSectors over noise", noiseSectors, Seconds(Clock::now() - n0), noisy.GetDirectoryHits().size(),
+  Report("ScanSectors over noise", noiseSectors, Seconds(Clock::now() - n0), noisy.GetSievedDirectories().size(),
          noiseStats.counts[kStatIsoRecords]);
 
   if (made) std::filesystem::remove_all(std::filesystem::path(image).parent_path());

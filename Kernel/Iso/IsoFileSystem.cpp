@@ -100,7 +100,7 @@ int KIsoFileSystem::MountIso(int track) {
 }
 
 int KIsoFileSystem::Begin_ScanFS() {
-  m_Hits.clear();
+  m_SievedDirectories.clear();
   m_DescribedRoots.clear();
   m_NodeTable.SetOwner(this);
   m_NodeTable.Clear();
@@ -117,7 +117,9 @@ int KIsoFileSystem::ScanSectors(ScanStats* stats, u64 firstSector, const u8* dat
     NoteDescribedRoot(sector);
     u32 size = 0;
     if (!IsoIsDirectoryStart(sector, firstSector + i, m_nNewestYear, &size)) continue;
-    if (m_Hits.size() < iso::kMaxDirectoryHits) m_Hits.push_back({static_cast<u32>(firstSector + i), size});
+    if (m_SievedDirectories.size() < iso::kMaxDirectoryHits) {
+      m_SievedDirectories.push_back({static_cast<u32>(firstSector + i), size});
+    }
     if (stats) stats->counts[kStatIsoRecords] += IsoCountRecords(sector);
   }
   return platform::kErrorSuccess;
@@ -136,7 +138,7 @@ int KIsoFileSystem::End_ScanFS() {
   SetRootName(kFullScanRootName);
   if (m_pVolume) {
     KIsoHierarchyRebuilder rebuilder(m_pVolume, m_nMediumSectors, this);
-    rebuilder.Rebuild(m_Hits, m_DescribedRoots);
+    rebuilder.Rebuild(m_SievedDirectories, m_DescribedRoots);
   }
   return platform::kErrorSuccess;
 }
@@ -199,7 +201,7 @@ int KIsoFileSystem::Load(IDataStream* stream) {
   const u32 counter = ReadLe32(words + 4);
   m_bFullScan = fullScan ? 1 : 0;
   m_nFileCounter = static_cast<i32>(counter);
-  m_Hits.clear();
+  m_SievedDirectories.clear();
   m_DescribedRoots.clear();
   m_NodeTable.SetOwner(this);
   m_NodeTable.Clear();

@@ -49,7 +49,8 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
 
   int IsJoliet() const { return m_bJoliet; }
   KFileNodeTable* GetNodeTable() { return &m_NodeTable; }
-  const std::vector<IsoDirectoryExtent>& GetDirectoryHits() const { return m_Hits; }
+  // The directories the Full Scan's sieve found.
+  const std::vector<IsoDirectoryExtent>& GetSievedDirectories() const { return m_SievedDirectories; }
   // The first sector of the node's data (its extent location).
   static u32 GetExtent(const FileNode* node) { return node->GetReaderU32(0); }
 
@@ -76,7 +77,7 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   // The newest recording year the sieve accepts, fixed when a Full Scan begins.
   u32 m_nNewestYear;
   // The directories the sieve found, by first sector and the length their own entries give.
-  std::vector<IsoDirectoryExtent> m_Hits;
+  std::vector<IsoDirectoryExtent> m_SievedDirectories;
   // The roots the volume descriptors met in the pass name, by extent and length.
   std::vector<IsoDirectoryExtent> m_DescribedRoots;
 };

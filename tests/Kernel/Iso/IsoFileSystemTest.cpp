@@ -261,8 +261,8 @@ TEST_F(IsoFileSystemTest, FullScanRecoversBothHierarchiesAndCountsRecords) {
 
   // Every record of every directory start was counted.
   u32 records = 0;
-  for (const auto& hit : static_cast<KIsoFileSystem*>(reader)->GetDirectoryHits())
-    records += IsoCountRecords(ReadExtent(image, hit.sector, 2048));
+  for (const auto& directory : static_cast<KIsoFileSystem*>(reader)->GetSievedDirectories())
+    records += IsoCountRecords(ReadExtent(image, directory.sector, 2048));
   EXPECT_EQ(stats.counts[kStatIsoRecords], records);
   EXPECT_GT(records, 0u);
 
