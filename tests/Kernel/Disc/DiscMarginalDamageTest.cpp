@@ -38,12 +38,7 @@ void ExpectJobKeepsEverything(const testsupport::DamagedImage& disc, DiscScan sc
               "failed reads %3" PRIu64 " with nothing remembered\n",
               what.c_str(), ScanName(scan), job.intact.size(), job.files.size(), job.FailedReads(),
               outside.intact.size(), outside.files.size(), outside.FailedReads());
-  for (const auto& [path, name] : outside.intact) {
-    EXPECT_TRUE(job.intact.count(path)) << name << " (" << path << ") is lost in a job";
-  }
-  EXPECT_GE(job.files.size(), outside.files.size());
-  EXPECT_LE(job.FailedReads(), outside.FailedReads());
-  EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
+  testsupport::ExpectJobLosesNothing(outside, job);
 }
 
 // The first sector of the ISO9660 root directory, from the primary volume descriptor.

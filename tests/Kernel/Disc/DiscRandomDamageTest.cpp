@@ -119,12 +119,7 @@ class DiscRandomDamageTest : public ::testing::Test {
                     " in a job; %3zu / %3zu, %3" PRIu64 " with nothing remembered\n",
                     medium, ScanName(scan), DamageText(bad).c_str(), job.intact.size(), job.files.size(),
                     job.FailedReads(), outside.intact.size(), outside.files.size(), outside.FailedReads());
-        EXPECT_LE(job.FailedReads(), outside.FailedReads());
-        EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
-        for (const auto& [path, name] : outside.intact) {
-          EXPECT_TRUE(job.intact.count(path)) << name << " (" << path << ") is lost in a job";
-        }
-        EXPECT_GE(job.files.size(), outside.files.size());
+        testsupport::ExpectJobLosesNothing(outside, job);
       }
     }
   }

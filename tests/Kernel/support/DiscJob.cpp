@@ -129,6 +129,15 @@ DiscScanFigures ScanDamagedImage(const DamagedImage& disc, DiscScan scan, bool a
   return figures;
 }
 
+void ExpectJobLosesNothing(const DiscScanFigures& outside, const DiscScanFigures& job) {
+  for (const auto& [path, name] : outside.intact) {
+    EXPECT_TRUE(job.intact.count(path)) << name << " (" << path << ") is lost in a job";
+  }
+  EXPECT_GE(job.files.size(), outside.files.size());
+  EXPECT_LE(job.FailedReads(), outside.FailedReads());
+  EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
+}
+
 std::optional<u64> RefusedSectorAskedAgain(const std::vector<BadSectors>& failedReads) {
   std::set<u64> refused;
   for (const BadSectors& read : failedReads) {

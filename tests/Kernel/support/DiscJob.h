@@ -48,6 +48,11 @@ struct DamagedImage {
 DiscScanFigures ScanDamagedImage(const DamagedImage& disc, DiscScan scan, bool asOneJob,
                                  const NamedFiles* named = nullptr);
 
+// What a job must keep against the same scan with nothing remembered: every file
+// listed intact under its name, at least as many files, no more failed reads, and no
+// sector refused on its own asked for again.
+void ExpectJobLosesNothing(const DiscScanFigures& outside, const DiscScanFigures& job);
+
 // The first sector that a failed single-sector read refused and a later failed read
 // asked for again.
 std::optional<u64> RefusedSectorAskedAgain(const std::vector<BadSectors>& failedReads);
