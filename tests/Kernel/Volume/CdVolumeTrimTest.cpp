@@ -277,6 +277,46 @@ TEST(CdVolumeTrim, WithinAJobARefusedSectorIsNeverAskedAgain) {
   }
 }
 
+// Two of every three sectors from 37 on unreadable: the read of 32-63 refuses 37 and
+// 62 and gives up 38-61. A later read of 32-47 meets the refused 37 and is split
+// around it: read whole with nothing remembered it costs 3 failed reads (the piece, 37
+// and 47); in the job, 32-36 are read in one read, 37 is skipped and the rest read in
+// one read that fails, then trimmed from 47: never more.
+TEST(CdVolumeTrim, AReadSplitAroundARefusedSectorCostsNoMoreThanUnsplit) {
+  std::vector<BadSectors> bad;
+  for (u64 s = 37; s < 100; s += 3) bad.push_back({s, 2});
+  const struct {
+    const char* what;
+    SectorRead kind;
+    u64 failedInJob;
+    std::vector<BadSectors> lost;
+  } cases[] = {
+      {"structure", SectorRead::kStructure, 2, {{37, 11}}},
+      {"content", SectorRead::kContent, 0, {{37, 11}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DamagedDisc disc(bad);
+    ASSERT_TRUE(disc.opened);
+    std::vector<u8> buffer(32 * kUser);
+    ASSERT_EQ(disc.volume.ReadSectors(32, buffer.data(), 16), 0);
+    const u64 alone = disc.volume.GetReadCounts().failed;
+    EXPECT_EQ(alone, 3u);
+    KReadJobScope job;
+    ASSERT_EQ(disc.volume.ReadSectors(32, buffer.data(), 32), 0);
+    const u64 before = disc.volume.GetReadCounts().failed;
+    std::vector<u8> again(16 * kUser, 0x77);
+    {
+      std::optional<KContentReadScope> content;
+      if (c.kind == SectorRead::kContent) content.emplace();
+      ASSERT_EQ(disc.volume.ReadSectors(32, again.data(), 16), 0);
+    }
+    EXPECT_EQ(disc.volume.GetReadCounts().failed - before, c.failedInJob);
+    EXPECT_LE(c.failedInJob, alone);
+    EXPECT_EQ(again, disc.Expected(32, 16, c.lost));
+  }
+}
+
 // Bad sectors 40 and 50: the read of 32-63 refuses both and gives up 41-49, good all.
 // A read of structure gets a given-up sector from the drive, a read of content gets it
 // as zeros without a command, and once read well it is no longer given up.
