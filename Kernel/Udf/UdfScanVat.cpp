@@ -28,6 +28,7 @@ constexpr u32 kUnknownStart = 0xFFFFFFFFu;
 }  // namespace
 
 struct UdfFullScanRebuilder::TableBytes {
+  std::unique_ptr<u8[]> sector;  // the entry's, which an embedded table lies in
   UdfParsedEntry entry;
   std::unique_ptr<u8[]> read;  // the runs' bytes, when the table is not embedded
   std::span<const u8> table;
@@ -35,8 +36,9 @@ struct UdfFullScanRebuilder::TableBytes {
 
 bool UdfFullScanRebuilder::ReadTableBytes(const UdfFoundEntry& found, TableBytes* out) const {
   const u64 entryBase = m_nPartitionStart == kUnknownStart ? 0 : m_nPartitionStart;
-  const std::unique_ptr<u8[]> sector = m_pReader->ReadSectors(found.ownSector, 1);
-  if (!sector || !m_pReader->ParseEntry(std::span<const u8>(sector.get(), kBlockBytes), entryBase, &out->entry)) {
+  out->sector = m_pReader->ReadSectors(found.ownSector, 1);
+  if (!out->sector ||
+      !m_pReader->ParseEntry(std::span<const u8>(out->sector.get(), kBlockBytes), entryBase, &out->entry)) {
     return false;
   }
   if (out->entry.allocationType == kAdEmbedded) {
