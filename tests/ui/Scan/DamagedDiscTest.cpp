@@ -1,7 +1,8 @@
 // The windows over a damaged disc whose failed reads are slow, as a drive's retries
 // make them: every job that reads the disc lets events through between two reads, so
 // the longest time in which nothing is handled stays under one failed read plus one
-// pump; a stop is heard at once; a wholly unreadable chunk costs three failed reads;
+// pump, over contiguous damage and over every other sector of the folders; a stop is
+// heard at once; a wholly unreadable chunk costs three failed reads;
 // and while a read waits on the drive the scanning window shows where the pass stands.
 // The disc is an ISO made by genisoimage in an emulated drive with a ddrescue mapfile
 // and ORVANE_FAILED_READ_MS, or, for the Full Scan, without a mapfile over an image file
@@ -256,6 +257,12 @@ class DamagedDiscTest : public QObject {
     fs::copy_file(iso, m_DirectoriesIso);
     testsupport::WriteWholeFile(m_DirectoriesIso.string() + ".map",
                                 testsupport::DdrescueMapText(m_Image.size(), {{rootDirectory, kBadSectors}}));
+    // Marginal damage over the same folders: every other sector of the 64.
+    m_MarginalIso = m_Work.path() / "marginal.iso";
+    fs::copy_file(iso, m_MarginalIso);
+    std::vector<testsupport::BadSectors> everyOther;
+    for (u64 s = rootDirectory; s < rootDirectory + kBadSectors; s += 2) everyOther.push_back({s, 1});
+    testsupport::WriteWholeFile(m_MarginalIso.string() + ".map", testsupport::DdrescueMapText(m_Image.size(), everyOther));
     m_nLargeStart = FindSector(m_Image, m_Large);
     QVERIFY(m_nLargeStart > 0);
     m_nBadStart = (m_nLargeStart + 100) / 16 * 16;
@@ -420,20 +427,48 @@ class DamagedDiscTest : public QObject {
     QCOMPARE(checked.back(), chunk + 16);
   }
 
+  void quickScanOverUnreadableFoldersStaysAlive_data() { FolderDamageRows(); }
+
   // A Quick Scan whose folders lie in the damaged area lists in a progress window that
   // stays alive.
   void quickScanOverUnreadableFoldersStaysAlive() {
-    uitest::EmulatedDrive drive(0, m_DirectoriesIso.string());
+    QFETCH(bool, everyOther);
+    uitest::EmulatedDrive drive(0, (everyOther ? m_MarginalIso : m_DirectoriesIso).string());
     IFileSystem* disc = NewDiscObject();
     QVERIFY(disc);
     disc->SetVolume(GetRecoveryContext().GetSelectedVolume());
+    const u64 failedBefore = ReadCounts().failed;
     CProgressDlg window(nullptr);
     QuietTimeRecorder quiet;
     window.Run([](IProgress*, void* data) { static_cast<IFileSystem*>(data)->BuildFileList(-1); }, disc,
                QStringLiteral("Recovering files from file system..."), true);
     const qint64 longest = quiet.Longest();
-    qInfo("longest time without an event: %lld ms", static_cast<long long>(longest));
-    QVERIFY(ReadCounts().failed >= 2);
+    qInfo("longest time without an event: %lld ms, %llu failed reads", static_cast<long long>(longest),
+          static_cast<unsigned long long>(ReadCounts().failed - failedBefore));
+    QVERIFY(ReadCounts().failed - failedBefore >= 2);
+    QVERIFY2(longest < kLongestQuietMs, qPrintable(QString::number(longest)));
+  }
+
+  void fullScanOverUnreadableFoldersStaysAlive_data() { FolderDamageRows(); }
+
+  // A Full Scan over the same damage, from the pass through the rebuilding in the
+  // "calculating layout" window, one job: reads of the folders after the pass ask the
+  // drive for sectors the pass's trims gave up, and the windows stay alive meanwhile.
+  void fullScanOverUnreadableFoldersStaysAlive() {
+    QFETCH(bool, everyOther);
+    uitest::EmulatedDrive drive(0, (everyOther ? m_MarginalIso : m_DirectoriesIso).string());
+    IFileSystem* disc = NewDiscObject();
+    QVERIFY(disc);
+    std::vector<IFileSystem*> readers{disc};
+    const u64 failedBefore = ReadCounts().failed;
+    uitest::MessageRecorder boxes;
+    CScanningDeviceDlg dialog(&readers, nullptr);
+    QuietTimeRecorder quiet;
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    const qint64 longest = quiet.Longest();
+    qInfo("longest time without an event: %lld ms, %llu failed reads", static_cast<long long>(longest),
+          static_cast<unsigned long long>(ReadCounts().failed - failedBefore));
+    QVERIFY(ReadCounts().failed - failedBefore >= 2);
     QVERIFY2(longest < kLongestQuietMs, qPrintable(QString::number(longest)));
   }
 
@@ -486,6 +521,12 @@ class DamagedDiscTest : public QObject {
     QTest::newRow("image file read errors") << true;
   }
 
+  static void FolderDamageRows() {
+    QTest::addColumn<bool>("everyOther");
+    QTest::newRow("64 sectors") << false;
+    QTest::newRow("every other sector of 64") << true;
+  }
+
   IFileSystem* NewDiscObject() {
     CRecoveryContext& context = GetRecoveryContext();
     if (!uitest::SelectFirstDrive(context)) return nullptr;
@@ -513,6 +554,7 @@ class DamagedDiscTest : public QObject {
   Bytes m_Image;
   Bytes m_Large;
   fs::path m_DirectoriesIso;
+  fs::path m_MarginalIso;
   fs::path m_LargeIso;
   fs::path m_FailingIso;
   fs::path m_FiguresIso;
