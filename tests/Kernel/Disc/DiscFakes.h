@@ -21,6 +21,7 @@
 #include "Kernel/FileSystem/KFileSystemRegistry.h"
 #include "Kernel/FileTree/DirTreeBuilder.h"
 #include "Kernel/FileTree/FileTree.h"
+#include "Kernel/Volume/BetweenReads.h"
 #include "Kernel/Volume/VolumeIO.h"
 #include "Kernel/support/FakeVolumeBase.h"
 
@@ -54,6 +55,8 @@ class TrackVolume : public testsupport::FakeVolumeBase {
   std::optional<int> trackCount;  // none: the size of tracks
   std::set<int> unknownTracks;    // GetTrackInfo answers 0 for these
   std::set<u64> unreadableRaw;    // a raw read touching one of these fails
+  // Such a read gives zeros and tells the job's window, as the optical volume does.
+  bool zerosLikeTheOpticalVolume = false;
   std::vector<Request> rawRequests;
   std::vector<Request> requests;
   u64 totalSectors = 4096;
@@ -70,7 +73,11 @@ class TrackVolume : public testsupport::FakeVolumeBase {
   int ReadRawSectors(u64 firstSector, void* buffer, u32 count) override {
     rawRequests.push_back({firstSector, count});
     for (u64 sector : unreadableRaw) {
-      if (sector >= firstSector && sector - firstSector < count) return 1117;
+      if (sector < firstSector || sector - firstSector >= count) continue;
+      if (!zerosLikeTheOpticalVolume) return 1117;
+      std::memset(buffer, 0, size_t{count} * 2352);
+      kernel::SectorsUnreadable(firstSector, count, 2352);
+      return 0;
     }
     const std::vector<u8> bytes = RawBytes(firstSector, count);
     std::memcpy(buffer, bytes.data(), bytes.size());

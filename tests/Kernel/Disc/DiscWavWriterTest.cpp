@@ -108,6 +108,24 @@ TEST_F(DiscWavWriterTest, UnreadableSectorsBecomeSilence) {
   EXPECT_EQ(ReadWholeFile(path), expected);
 }
 
+// The job's window hears of the track's own bytes of silence: of the unreadable last
+// sector only the part the record takes, counted from the start of the sound.
+TEST_F(DiscWavWriterTest, TheWindowHearsOfTheTracksOwnBytesOfSilence) {
+  struct Listener : IBetweenReads {
+    int BeforeDeviceRead(u64, u32) override { return 0; }
+    void FileBytesUnreadable(u64 offset, u64 length) override { heard.emplace_back(offset, length); }
+    std::vector<std::pair<u64, u64>> heard;
+  } window;
+  volume.unreadableRaw = {466};
+  volume.zerosLikeTheOpticalVolume = true;
+  FileNode* node = Record("AudioTrack02.cda");
+  node->size = 16 * 2352 + 100;
+  KBetweenReadsScope scope(&window);
+  std::string path = (dir / "t").string();
+  ASSERT_EQ(disc->RecoverFile(node, &path), 0);
+  EXPECT_EQ(window.heard, (std::vector<std::pair<u64, u64>>{{16 * 2352, 100}}));
+}
+
 TEST_F(DiscWavWriterTest, RecordSizeIsBoundByTheTrack) {
   // A restored record may disagree with the disc in the drive: the file never
   // announces more than the track holds, and a smaller record cuts the data.
