@@ -28,7 +28,6 @@ class UdfFullScanRebuilder {
   // Roots given their own id range; with the range of the lost entries above them
   // every id stays below 2^32.
   static constexpr u32 kMaxRoots = 40;
-  static constexpr u32 kNoEntry = 0xFFFFFFFFu;
 
   // votedStart is where most descriptors say the partition starts.
   UdfFullScanRebuilder(UdfSectorReader* reader, KFileNodeTable* table, KProgressClient* progress,
@@ -92,7 +91,6 @@ class UdfFullScanRebuilder {
   std::vector<u32> m_ByDataStart;    // entry indexes ordered by data start
   UdfDirectoryExtents m_DirectoryExtents;
   std::vector<u32> m_ScanVat;        // the table in force, when the scan met one
-  u32 m_nScanVatEntry = kNoEntry;    // the entry it was read from
   u32 m_nPartitionStart = 0;
   u32 m_nRootCount = 0;
 };

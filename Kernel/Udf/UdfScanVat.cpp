@@ -54,7 +54,6 @@ bool UdfFullScanRebuilder::ReadTableBytes(const UdfFoundEntry& found, TableBytes
 
 void UdfFullScanRebuilder::ReadScanVat() {
   m_ScanVat.clear();
-  m_nScanVatEntry = kNoEntry;
   int tries = 0;
   for (auto it = m_ByOwnSector.rbegin(); it != m_ByOwnSector.rend() && tries < kMaxVatTries; ++it) {
     UdfFoundEntry& found = m_Entries[*it];
@@ -65,10 +64,7 @@ void UdfFullScanRebuilder::ReadScanVat() {
     const UdfParsedEntry& entry = bytes.entry;
     if (entry.fileType != kFileTypeVat20 && !HasVat15Trailer(bytes.table, entry.size)) continue;
     found.allocationTable = true;
-    if (ParseVat(bytes.table, entry.size, entry.fileType, nullptr, &m_ScanVat)) {
-      m_nScanVatEntry = *it;
-      return;
-    }
+    if (ParseVat(bytes.table, entry.size, entry.fileType, nullptr, &m_ScanVat)) return;
   }
   m_ScanVat.clear();
 }

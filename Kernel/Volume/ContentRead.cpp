@@ -28,14 +28,14 @@ namespace kernel {
 
 SectorRead CurrentSectorRead() { return g_nContentDepth > 0 ? SectorRead::kContent : SectorRead::kStructure; }
 
-bool FileBytesAmong(u64 firstSector, u64 count, u32 sectorBytes, u64* fileOffset, u64* length) {
+bool FileBytesAmong(u64 firstSector, u32 count, u32 sectorBytes, u64* fileOffset, u64* length) {
   const FileDataSpan* file = g_pFile;
   if (!file || firstSector < file->firstSector || count == 0 || sectorBytes == 0) return false;
-  // Positions in the read's buffer; a span past the numbers holds nothing.
+  // Positions in the read's buffer; sectors past what 64 bits hold are none of the file's.
   const u64 sectorsIn = firstSector - file->firstSector;
-  if (sectorsIn > ~u64{0} / sectorBytes || count > ~u64{0} / sectorBytes) return false;
+  if (sectorsIn > ~u64{0} / sectorBytes) return false;
   const u64 from = sectorsIn * sectorBytes;
-  const u64 to = from + std::min(count * sectorBytes, ~u64{0} - from);
+  const u64 to = from + std::min(u64{count} * sectorBytes, ~u64{0} - from);
   const u64 fileEnd = file->skip + std::min(file->length, ~u64{0} - file->skip);
   const u64 begin = std::max(from, file->skip);
   const u64 end = std::min(to, fileEnd);

@@ -51,6 +51,6 @@ SectorRead CurrentSectorRead();
 // The file's own bytes among count sectors of sectorBytes each from firstSector, when
 // the running read is of a file's data: where they lie in the file and how many there
 // are. False when the read is not a file's or those sectors hold none of its bytes.
-bool FileBytesAmong(u64 firstSector, u64 count, u32 sectorBytes, u64* fileOffset, u64* length);
+bool FileBytesAmong(u64 firstSector, u32 count, u32 sectorBytes, u64* fileOffset, u64* length);
 
 }  // namespace kernel
