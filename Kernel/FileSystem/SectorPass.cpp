@@ -8,7 +8,6 @@
 #include "Kernel/Device/DeviceTypes.h"
 #include "Kernel/Device/VolumeGeometry.h"
 #include "Kernel/FileSystem/IFileSystem.h"
-#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/VolumeIO.h"
 
 namespace kernel {
@@ -35,17 +34,6 @@ void BeginSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers
   for (IFileSystem* reader : readers) reader->Begin_ScanFS();
 }
 
-namespace {
-
-// The pass reads every sector once, as content: a sector given up earlier in the job
-// (inside a file a recogniser read ahead into, say) is not asked for again.
-int ReadPassChunk(IVolumeIO* volume, u64 position, u8* buffer, u32 count) {
-  KContentReadScope content;
-  return volume->ReadSectors(position, buffer, count);
-}
-
-}  // namespace
-
 SectorPassOutcome RunSectorPass(IVolumeIO* volume, const std::vector<IFileSystem*>& readers, u64 totalSectors,
                                 u32 chunkSectors, u8* buffer, ISectorPassHooks* hooks) {
   ISectorPassHooks none;
@@ -58,7 +46,10 @@ SectorPassOutcome RunSectorPass(IVolumeIO* volume, const std::vector<IFileSystem
       break;
     }
     const u32 count = static_cast<u32>(std::min<u64>(chunkSectors, totalSectors - position));
-    if (ReadPassChunk(volume, position, buffer, count) != 0) {
+    // A read of structure: a sector given up earlier in the job (between two unreadable
+    // ones a recogniser met reading ahead, say) may hold a directory, so the drive is
+    // asked for it again, at no more failed reads than with nothing remembered.
+    if (volume->ReadSectors(position, buffer, count) != 0) {
       TracePrint("CScanningDevice::pVolumeIO->ReadSectors failed!\n");
       ++outcome.chunksSkipped;
     } else {

@@ -35,13 +35,17 @@ ICdDevice* KCdVolume::CdDevice() const { return dynamic_cast<ICdDevice*>(m_pDevi
 // says the job was stopped nothing more is read: the rest of the request is zeros.
 //
 // Within a job the two failures are remembered as refused and the sectors between them
-// as given up (RememberedSectors.h). A later read is cut into the same pieces as ever;
-// a piece holding a sector the read may skip (a refused one; for a read of content a
-// given-up one too) is known to fail, so it is trimmed without being sent whole, and
-// each walk stops on such a sector without asking for it. Every failure so spared may
-// be risked on one read of the many sectors a walk would otherwise ask for one by one,
-// so the piece never costs more failed reads than with nothing remembered, and a read
-// of structure gets every sector it would have got with nothing remembered.
+// as given up (RememberedSectors.h). A later read is cut into the same pieces as ever.
+// A piece holding a sector the read skips (a refused one; for a read of content a
+// given-up one too) is trimmed without being sent whole. Each walk ends on a refused
+// sector without asking for it: with nothing remembered it would have failed there or
+// before. A read of content's walks pass over given-up sectors as zeros and go on, so
+// it gets every other sector the same read with nothing remembered would get. Each run
+// of sectors between skipped ones may be risked in one read while a failure is spared:
+// the piece not sent whole spares one, since a risk that fails shows a bad sector in the
+// piece, on which the whole piece would have failed; a forward walk ended on a refused
+// sector spares another. So a piece never costs more failed reads than with nothing
+// remembered, and a read of structure gets exactly the sectors it would have got.
 struct KCdVolume::Trim {
   u64 first;  // of the piece
   u8* piece;
@@ -51,11 +55,13 @@ struct KCdVolume::Trim {
   // Failed reads spared so far against the same piece read with nothing remembered.
   u32 spared = 0;
   // [begin, end) of the piece is lost: begin ended the forward walk, end - 1 the
-  // backward one, each a sector refused now or one the read skips.
+  // backward one, each a sector refused now or earlier in the job.
   u32 begin = 0;
   u32 end = 0;
   bool beginRefusedNow = false;
   bool endRefusedNow = false;
+
+  u8* At(u32 sector) const { return piece + size_t{sector} * sectorSize; }
 };
 
 template <typename ReadFn>
@@ -106,12 +112,18 @@ KCdVolume::ReadOutcome KCdVolume::ReadOnce(ReadFn& read, u64 sector, u8* at, u32
 }
 
 template <typename ReadFn>
+KCdVolume::ReadOutcome KCdVolume::ReadRun(ReadFn& read, Trim& trim, u32 from, u32 to) {
+  const ReadOutcome outcome = ReadOnce(read, trim.first + from, trim.At(from), to - from);
+  if (outcome == ReadOutcome::kGood) m_Remembered.ReadWell(trim.first + from, trim.first + to);
+  return outcome;
+}
+
+template <typename ReadFn>
 bool KCdVolume::TrimPiece(ReadFn& read, Trim& trim) {
   const ReadOutcome forward = TrimForward(read, trim);
-  if (forward == ReadOutcome::kGood) return true;  // each sector read alone
+  if (forward == ReadOutcome::kGood) return true;  // the walk reached the piece's end
   if (forward == ReadOutcome::kStopped) {
-    std::memset(trim.piece + size_t{trim.begin} * trim.sectorSize, 0,
-                size_t{trim.sectors - trim.begin} * trim.sectorSize);
+    std::memset(trim.At(trim.begin), 0, size_t{trim.sectors - trim.begin} * trim.sectorSize);
     return false;
   }
   const bool stopped = TrimBackward(read, trim) == ReadOutcome::kStopped;
@@ -125,28 +137,33 @@ KCdVolume::ReadOutcome KCdVolume::TrimForward(ReadFn& read, Trim& trim) {
     trim.beginRefusedNow = true;  // the failed piece was this sector, asked for alone
     return ReadOutcome::kFailed;
   }
-  const u32 skipped =
-      static_cast<u32>(m_Remembered.FirstSkipped(trim.first, trim.first + trim.sectors, trim.kind) - trim.first);
-  if (trim.spared > 0 && skipped >= 2) {
-    const ReadOutcome outcome = ReadOnce(read, trim.first, trim.piece, skipped);
-    if (outcome == ReadOutcome::kStopped) return outcome;
-    if (outcome == ReadOutcome::kGood) {
-      m_Remembered.ReadWell(trim.first, trim.first + skipped);
-      trim.begin = skipped;
-    } else {
-      --trim.spared;
-    }
-  }
-  for (; trim.begin < trim.sectors; ++trim.begin) {
+  const u64 pieceEnd = trim.first + trim.sectors;
+  bool mayRisk = true;  // until a risk fails: then the walk goes one by one to the failure
+  while (trim.begin < trim.sectors) {
     const u64 sector = trim.first + trim.begin;
-    if (m_Remembered.Skips(sector, trim.kind)) {
-      ++trim.spared;  // with nothing remembered the walk would have failed here or later
+    if (m_Remembered.IsRefused(sector)) {
+      ++trim.spared;  // with nothing remembered this walk failed here or on a bad sector before
       return ReadOutcome::kFailed;
     }
-    const ReadOutcome outcome = ReadOnce(read, sector, trim.piece + size_t{trim.begin} * trim.sectorSize, 1);
-    if (outcome == ReadOutcome::kFailed) trim.beginRefusedNow = true;
-    if (outcome != ReadOutcome::kGood) return outcome;
-    m_Remembered.ReadWell(sector, sector + 1);
+    if (m_Remembered.Skips(sector, trim.kind)) {
+      const u32 to = static_cast<u32>(m_Remembered.GivenUpEnd(sector, pieceEnd) - trim.first);
+      PassOver(trim, trim.begin, to);
+      trim.begin = to;
+      continue;
+    }
+    const u32 runEnd = static_cast<u32>(m_Remembered.FirstSkipped(sector, pieceEnd, trim.kind) - trim.first);
+    const bool risk = mayRisk && trim.spared > 0 && runEnd - trim.begin >= 2;
+    const ReadOutcome outcome = ReadRun(read, trim, trim.begin, risk ? runEnd : trim.begin + 1);
+    if (outcome == ReadOutcome::kStopped) return outcome;
+    if (outcome == ReadOutcome::kGood) {
+      trim.begin = risk ? runEnd : trim.begin + 1;
+    } else if (risk) {
+      --trim.spared;
+      mayRisk = false;
+    } else {
+      trim.beginRefusedNow = true;
+      return outcome;
+    }
   }
   return ReadOutcome::kGood;
 }
@@ -154,37 +171,43 @@ KCdVolume::ReadOutcome KCdVolume::TrimForward(ReadFn& read, Trim& trim) {
 template <typename ReadFn>
 KCdVolume::ReadOutcome KCdVolume::TrimBackward(ReadFn& read, Trim& trim) {
   trim.end = trim.sectors;
-  if (trim.begin + 1 >= trim.sectors) return ReadOutcome::kGood;
   const u64 low = trim.first + trim.begin + 1;
-  const u64 high = trim.first + trim.sectors;
-  const u64 lastSkipped = m_Remembered.LastSkipped(low, high, trim.kind);
-  const u32 after = lastSkipped == high ? trim.begin + 1 : static_cast<u32>(lastSkipped - trim.first) + 1;
-  if (trim.spared > 0 && trim.sectors - after >= 2) {
-    const ReadOutcome outcome =
-        ReadOnce(read, trim.first + after, trim.piece + size_t{after} * trim.sectorSize, trim.sectors - after);
-    if (outcome == ReadOutcome::kStopped) return outcome;
-    if (outcome == ReadOutcome::kGood) {
-      m_Remembered.ReadWell(trim.first + after, high);
-      trim.end = after;
-    } else {
-      --trim.spared;
-    }
-  }
+  bool mayRisk = true;
   while (trim.end > trim.begin + 1) {
     const u64 sector = trim.first + trim.end - 1;
-    if (m_Remembered.Skips(sector, trim.kind)) break;
-    const ReadOutcome outcome = ReadOnce(read, sector, trim.piece + size_t{trim.end - 1} * trim.sectorSize, 1);
-    if (outcome == ReadOutcome::kFailed) trim.endRefusedNow = true;
-    if (outcome != ReadOutcome::kGood) return outcome;
-    m_Remembered.ReadWell(sector, sector + 1);
-    --trim.end;
+    if (m_Remembered.IsRefused(sector)) break;
+    if (m_Remembered.Skips(sector, trim.kind)) {
+      const u32 from = static_cast<u32>(m_Remembered.GivenUpBegin(low, sector + 1) - trim.first);
+      PassOver(trim, from, trim.end);
+      trim.end = from;
+      continue;
+    }
+    const u64 lastSkipped = m_Remembered.LastSkipped(low, sector + 1, trim.kind);
+    const u32 runBegin = lastSkipped == sector + 1 ? trim.begin + 1 : static_cast<u32>(lastSkipped - trim.first) + 1;
+    const bool risk = mayRisk && trim.spared > 0 && trim.end - runBegin >= 2;
+    const ReadOutcome outcome = ReadRun(read, trim, risk ? runBegin : trim.end - 1, trim.end);
+    if (outcome == ReadOutcome::kStopped) return outcome;
+    if (outcome == ReadOutcome::kGood) {
+      trim.end = risk ? runBegin : trim.end - 1;
+    } else if (risk) {
+      --trim.spared;
+      mayRisk = false;
+    } else {
+      trim.endRefusedNow = true;
+      return outcome;
+    }
   }
   return ReadOutcome::kGood;
 }
 
+void KCdVolume::PassOver(const Trim& trim, u32 from, u32 to) {
+  std::memset(trim.At(from), 0, size_t{to - from} * trim.sectorSize);
+  m_ReadCounts.remembered += to - from;
+  kernel::SectorsUnreadable(trim.first + from, to - from, trim.sectorSize);
+}
+
 void KCdVolume::EndTrim(const Trim& trim, bool stopped) {
-  std::memset(trim.piece + size_t{trim.begin} * trim.sectorSize, 0,
-              size_t{trim.end - trim.begin} * trim.sectorSize);
+  std::memset(trim.At(trim.begin), 0, size_t{trim.end - trim.begin} * trim.sectorSize);
   // A stop in the backward walk leaves only the forward walk's end known unreadable.
   const u64 lostBegin = trim.first + trim.begin;
   const u64 lostEnd = stopped ? lostBegin + 1 : trim.first + trim.end;

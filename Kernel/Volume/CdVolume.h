@@ -6,7 +6,9 @@
 // (ReadJob.h) the volume remembers the sectors its drive refused, which no later read
 // of the job asks for, and the sectors a trim gave up untried, which later reads of
 // content pass over and reads of structure still ask for (RememberedSectors.h,
-// ContentRead.h).
+// ContentRead.h). No read of a job costs more failed reads than the same read with
+// nothing remembered, or gets fewer of the sectors it would then get, but for those a
+// read of content passes over.
 #pragma once
 
 #include <string>
@@ -72,6 +74,11 @@ class KCdVolume : public IVolumeIO {
   // the job stopped.
   template <typename ReadFn>
   bool TrimPiece(ReadFn& read, Trim& trim);
+  // Sectors [from, to) of the trim's piece in one read; those read well are remembered so.
+  template <typename ReadFn>
+  ReadOutcome ReadRun(ReadFn& read, Trim& trim, u32 from, u32 to);
+  // Sectors [from, to) of the piece, given up earlier in the job, become zeros unasked.
+  void PassOver(const Trim& trim, u32 from, u32 to);
   template <typename ReadFn>
   ReadOutcome TrimForward(ReadFn& read, Trim& trim);
   template <typename ReadFn>

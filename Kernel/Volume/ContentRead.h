@@ -1,14 +1,15 @@
 // What a read is for, said in this one place.
 //
-// A read of content holds a KContentReadScope: the Full Scan's sector pass, the Deep
-// Scan's recognisers, and the data of a file written out or previewed. Every other
-// read reads the structure of a file system: volume descriptors, path tables and
-// directories; UDF descriptors, entries and identifiers; a FAT boot sector, tables and
-// directories. Within a job (ReadJob.h) the optical volume gives a content read the
-// sectors an earlier trim gave up untried as zeros without a command, so a damaged area
-// inside a file costs its failed reads once; a structure read asks the drive for them
-// as the same read with nothing remembered would, so a directory keeps every sector the
-// drive still gives (CdVolume.h).
+// A read of content holds a KContentReadScope: the Deep Scan's recognisers, and the
+// data of a file written out or previewed. Every other read reads as the file systems'
+// structure does: volume descriptors, path tables and directories; UDF descriptors,
+// entries and identifiers; a FAT boot sector, tables and directories; and the Full
+// Scan's sector pass, whose sieves look for all of these in every sector. Within a job
+// (ReadJob.h) the optical volume gives a content read the sectors an earlier trim gave
+// up untried as zeros without a command, so a damaged area inside a file costs its
+// failed reads once, and every other sector as the same read with nothing remembered
+// would; a structure read asks the drive for them as that read would, so a directory
+// keeps every sector that read would get (CdVolume.h).
 //
 // A read of a file's data also says which bytes of it are the file's, so the job's
 // window hears how much of the file itself came as zeros (BetweenReads.h): of its last

@@ -6,8 +6,8 @@
 // of a job the optical volume remembers what its drive failed (RememberedSectors.h):
 // the sectors it refused when asked for alone, which no later read of the job asks for;
 // and the sectors a trim gave up untried between two refusals, which later reads of
-// content (the sector pass, the Deep Scan, a file's data) take as zeros without asking
-// and reads of file-system structure still ask for (ContentRead.h). The next job
+// content (the Deep Scan, a file's data) take as zeros without asking and reads of
+// file-system structure and the sector pass still ask for (ContentRead.h). The next job
 // starts with nothing remembered: scanning again, after the disc was cleaned say, asks
 // the drive again. Outside every job nothing is remembered.
 #pragma once

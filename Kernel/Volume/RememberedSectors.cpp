@@ -27,6 +27,7 @@ void KRememberedSectors::Follow(u64 job) {
 void KRememberedSectors::Forget() {
   m_Refused.Clear();
   m_GivenUp.Clear();
+  m_ReadWell.Clear();
   m_nJob = 0;
 }
 
@@ -34,21 +35,24 @@ void KRememberedSectors::Refused(u64 sector) {
   if (m_nJob == 0) return;
   m_Refused.Add(sector, 1);
   m_GivenUp.Remove(sector, 1);
+  m_ReadWell.Remove(sector, 1);
 }
 
 void KRememberedSectors::GivenUp(u64 begin, u64 end) {
   if (m_nJob == 0) return;
-  // Only the gaps between refused sectors: a sector is never both.
+  // Only the gaps between sectors refused or read well: a sector is never two of these.
   for (u64 at = begin; at < end;) {
-    const u64 refused = FirstIn(m_Refused, at, end);
-    m_GivenUp.Add(at, refused - at);
-    if (refused == end) break;
-    at = m_Refused.NextFrom(refused).end;
+    const u64 known = std::min(FirstIn(m_Refused, at, end), FirstIn(m_ReadWell, at, end));
+    if (known > at) m_GivenUp.Add(at, known - at);
+    if (known == end) break;
+    at = (m_Refused.Contains(known) ? m_Refused : m_ReadWell).NextFrom(known).end;
   }
 }
 
 void KRememberedSectors::ReadWell(u64 begin, u64 end) {
-  if (begin < end) m_GivenUp.Remove(begin, end - begin);
+  if (begin >= end) return;
+  m_GivenUp.Remove(begin, end - begin);
+  if (m_nJob != 0) m_ReadWell.Add(begin, end - begin);
 }
 
 bool KRememberedSectors::Skips(u64 sector, SectorRead read) const {
@@ -67,6 +71,17 @@ u64 KRememberedSectors::LastSkipped(u64 begin, u64 end, SectorRead read) const {
   if (refused == end) return givenUp;
   if (givenUp == end) return refused;
   return std::max(refused, givenUp);
+}
+
+u64 KRememberedSectors::GivenUpEnd(u64 begin, u64 end) const {
+  const KRangeSet::Range range = m_GivenUp.NextFrom(begin);
+  return range.begin <= begin ? std::min(range.end, end) : begin;
+}
+
+u64 KRememberedSectors::GivenUpBegin(u64 begin, u64 end) const {
+  const KRangeSet::Range range = m_GivenUp.LastBefore(end);
+  if (range.begin == KRangeSet::kNone || range.end < end) return end;
+  return std::max(range.begin, begin);
 }
 
 u64 KRememberedSectors::CountHeld(u64 begin, u64 end) const {

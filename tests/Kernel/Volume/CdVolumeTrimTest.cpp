@@ -354,11 +354,61 @@ TEST(CdVolumeTrim, AGoodSectorBetweenTwoRefusedOnesIsGivenToStructureNotContent)
   }
 }
 
-// Random reads of both kinds over marginal damage, in a job and each alone with
-// nothing remembered: no read of the job costs more failed reads than alone, a read of
-// structure gets exactly what it gets alone, a read of content gets it or zeros, and
-// no sector refused on its own is asked for again. The image file fails its reads, so
-// every failed read of the drive is logged with its sectors.
+// A read of content passes over the sectors the job gave up and gets every other one
+// from the drive, as the same read with nothing remembered would; a sector the job read
+// well is not given up again by a trim that did not ask for it.
+TEST(CdVolumeTrim, AReadOfContentZerosNoSectorTheJobHasNotGivenUp) {
+  struct Step {
+    SectorRead kind;
+    u32 first, count;
+    u64 failedReads;
+    std::vector<BadSectors> zeros;
+  };
+  const struct {
+    const char* what;
+    std::vector<BadSectors> bad;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"read well after the trim",
+       {{40, 1}, {59, 1}},
+       {{SectorRead::kContent, 32, 32, 3, {{40, 20}}},
+        {SectorRead::kStructure, 45, 2, 0, {}},
+        {SectorRead::kContent, 41, 19, 0, {{41, 4}, {47, 13}}},
+        {SectorRead::kContent, 45, 2, 0, {}}}},
+      {"read well before the trim",
+       {{40, 1}, {50, 1}},
+       {{SectorRead::kStructure, 44, 3, 0, {}},
+        {SectorRead::kContent, 32, 32, 3, {{40, 11}}},
+        {SectorRead::kContent, 44, 3, 0, {}},
+        {SectorRead::kContent, 41, 9, 0, {{41, 3}, {47, 3}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DamagedDisc disc(c.bad);
+    ASSERT_TRUE(disc.opened);
+    KReadJobScope job;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(std::to_string(step.first) + "+" + std::to_string(step.count));
+      std::vector<u8> buffer(step.count * kUser, 0x77);
+      const u64 before = disc.volume.GetReadCounts().failed;
+      {
+        std::optional<KContentReadScope> content;
+        if (step.kind == SectorRead::kContent) content.emplace();
+        ASSERT_EQ(disc.volume.ReadSectors(step.first, buffer.data(), step.count), 0);
+      }
+      EXPECT_EQ(disc.volume.GetReadCounts().failed - before, step.failedReads);
+      EXPECT_EQ(buffer, disc.Expected(step.first, step.count, step.zeros));
+    }
+  }
+}
+
+// Random reads over marginal damage, of content, of structure and of both mixed, in a
+// job and each alone with nothing remembered: no read of the job costs more failed
+// reads than alone; a read of structure gets exactly what it gets alone; a read of
+// content gets it too but for the sectors the job skipped when the read began, which
+// are zeros, and where alone it got zeros it may get the disc's bytes; and no sector
+// refused on its own is asked for again. The image file fails its reads, so every
+// failed read of the drive is logged with its sectors.
 TEST(CdVolumeTrim, InAJobNoReadCostsMoreThanWithNothingRemembered) {
   const struct {
     const char* what;
@@ -370,6 +420,11 @@ TEST(CdVolumeTrim, InAJobNoReadCostsMoreThanWithNothingRemembered) {
       {"sprinkled single sectors", {true, false, false, false, false, false, true, false, false, false, false}},
       {"short runs", {true, true, true, false, false, false, false, true, false, false, false, false, false}},
   };
+  enum class Mix { kContent, kStructure, kMixed };
+  const struct {
+    const char* what;
+    Mix mix;
+  } mixes[] = {{"content", Mix::kContent}, {"structure", Mix::kStructure}, {"mixed", Mix::kMixed}};
   testsupport::ScratchDir scratch;
   const fs::path path = scratch / "marginal.iso";
   const std::vector<u8> image = testsupport::PatternBytes(kSectors * kUser, 3);
@@ -384,47 +439,62 @@ TEST(CdVolumeTrim, InAJobNoReadCostsMoreThanWithNothingRemembered) {
     std::vector<u8> alone;
   };
   for (const auto& damage : damages) {
-    SCOPED_TRACE(damage.what);
-    const std::vector<BadSectors> bad = testsupport::PatternedDamage(20, 80, damage.pattern);
-    const testsupport::FailingImageReads failing(path, bad);
-    std::vector<Read> reads(300);
-    KCdVolume volume;
-    ASSERT_EQ(volume.Open(&record, 0), 1);
-    for (Read& read : reads) {
-      read.first = std::uniform_int_distribution<u32>(0, kSectors - 1)(random);
-      read.count = std::uniform_int_distribution<u32>(1, std::min(kSectors - read.first, 70u))(random);
-      read.content = random() % 2 == 0;
-      read.alone.resize(read.count * kUser);
-      const u64 failedBefore = volume.GetReadCounts().failed;
-      ASSERT_EQ(volume.ReadSectors(read.first, read.alone.data(), read.count), 0);
-      read.failedAlone = volume.GetReadCounts().failed - failedBefore;
-    }
+    for (const auto& mix : mixes) {
+      SCOPED_TRACE(std::string(damage.what) + ", " + mix.what);
+      const std::vector<BadSectors> bad = testsupport::PatternedDamage(20, 80, damage.pattern);
+      const testsupport::FailingImageReads failing(path, bad);
+      std::vector<Read> reads(300);
+      KCdVolume volume;
+      ASSERT_EQ(volume.Open(&record, 0), 1);
+      for (Read& read : reads) {
+        read.first = std::uniform_int_distribution<u32>(0, kSectors - 1)(random);
+        read.count = std::uniform_int_distribution<u32>(1, std::min(kSectors - read.first, 70u))(random);
+        read.content = mix.mix == Mix::kContent || (mix.mix == Mix::kMixed && random() % 2 == 0);
+        read.alone.resize(read.count * kUser);
+        const u64 failedBefore = volume.GetReadCounts().failed;
+        ASSERT_EQ(volume.ReadSectors(read.first, read.alone.data(), read.count), 0);
+        read.failedAlone = volume.GetReadCounts().failed - failedBefore;
+      }
 
-    const size_t loggedBefore = failing.FailedReads().size();
-    KReadJobScope job;
-    for (const Read& read : reads) {
-      SCOPED_TRACE(std::to_string(read.first) + "+" + std::to_string(read.count) +
-                   (read.content ? " content" : " structure"));
-      std::vector<u8> got(read.count * kUser);
-      const u64 failedBefore = volume.GetReadCounts().failed;
-      {
-        std::optional<KContentReadScope> scope;
-        if (read.content) scope.emplace();
-        ASSERT_EQ(volume.ReadSectors(read.first, got.data(), read.count), 0);
+      const size_t loggedBefore = failing.FailedReads().size();
+      KReadJobScope job;
+      for (const Read& read : reads) {
+        SCOPED_TRACE(std::to_string(read.first) + "+" + std::to_string(read.count) +
+                     (read.content ? " content" : " structure"));
+        std::vector<bool> skipped(read.count);
+        for (u32 s = 0; s < read.count; ++s) {
+          skipped[s] = volume.GetRemembered().Skips(read.first + s, SectorRead::kContent);
+        }
+        std::vector<u8> got(read.count * kUser);
+        const u64 failedBefore = volume.GetReadCounts().failed;
+        {
+          std::optional<KContentReadScope> scope;
+          if (read.content) scope.emplace();
+          ASSERT_EQ(volume.ReadSectors(read.first, got.data(), read.count), 0);
+        }
+        ASSERT_LE(volume.GetReadCounts().failed - failedBefore, read.failedAlone);
+        for (u32 s = 0; s < read.count; ++s) {
+          const auto at = got.begin() + s * kUser;
+          const auto alone = read.alone.begin() + s * kUser;
+          const auto disc = image.begin() + (read.first + s) * kUser;
+          const bool zeros = std::all_of(at, at + kUser, [](u8 b) { return b == 0; });
+          const bool aloneZeros = std::all_of(alone, alone + kUser, [](u8 b) { return b == 0; });
+          if (!read.content) {
+            ASSERT_TRUE(std::equal(at, at + kUser, alone)) << "sector " << read.first + s;
+          } else if (skipped[s]) {
+            ASSERT_TRUE(zeros) << "sector " << read.first + s;
+          } else {
+            ASSERT_TRUE(std::equal(at, at + kUser, alone) || (aloneZeros && std::equal(at, at + kUser, disc)))
+                << "sector " << read.first + s;
+          }
+        }
       }
-      ASSERT_LE(volume.GetReadCounts().failed - failedBefore, read.failedAlone);
-      for (u32 s = 0; s < read.count; ++s) {
-        const auto at = got.begin() + s * kUser;
-        const bool same = std::equal(at, at + kUser, read.alone.begin() + s * kUser);
-        ASSERT_TRUE(same || (read.content && std::all_of(at, at + kUser, [](u8 b) { return b == 0; })))
-            << "sector " << read.first + s;
-      }
+      const std::vector<BadSectors> failedInJob(
+          failing.FailedReads().begin() + static_cast<std::ptrdiff_t>(loggedBefore), failing.FailedReads().end());
+      const std::optional<u64> askedAgain = testsupport::RefusedSectorAskedAgain(failedInJob);
+      EXPECT_EQ(askedAgain, std::nullopt) << "sector " << askedAgain.value_or(0);
+      EXPECT_GT(volume.GetReadCounts().remembered, 0u);
     }
-    const std::vector<BadSectors> failedInJob(failing.FailedReads().begin() + static_cast<std::ptrdiff_t>(loggedBefore),
-                                              failing.FailedReads().end());
-    const std::optional<u64> askedAgain = testsupport::RefusedSectorAskedAgain(failedInJob);
-    EXPECT_EQ(askedAgain, std::nullopt) << "sector " << askedAgain.value_or(0);
-    EXPECT_GT(volume.GetReadCounts().remembered, 0u);
   }
 }
 
@@ -452,6 +522,11 @@ TEST(CdVolumeTrim, EachJobAsksTheDriveAgainAndOutsideJobsNothingIsRemembered) {
   KReadJobScope next;
   EXPECT_EQ(failedReadsOf(), 3u);  // the disc may have been cleaned between the jobs
   EXPECT_EQ(buffer, disc.Expected(32, 32, {{40, 20}}));
+  EXPECT_EQ(failedReadsOf(), 0u);
+  // Opened again, the volume may read another disc: what the job knew is forgotten.
+  DeviceRecord record = testsupport::OpticalDriveRecord(kSectors);
+  ASSERT_EQ(disc.volume.Open(&record, 0), 1);
+  EXPECT_EQ(failedReadsOf(), 3u);
 }
 
 // A window hears of each read before it is sent, with its sectors, and of the sectors

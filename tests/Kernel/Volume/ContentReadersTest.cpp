@@ -1,8 +1,10 @@
-// The readers of content say so: the Full Scan's sector pass, a Deep Scan recogniser
-// reading through the volume it is handed, and a file's data read through a stream
-// pass over the sectors a trim gave up earlier in the job, as a read of structure of
-// the same sectors does not; and a file's data tells the window only of the file's own
-// bytes. Sectors 40-59 are bad: a read of 32-63 refuses 40 and 59 and gives up 41-58.
+// The readers of content say so: a Deep Scan recogniser reading through the volume it
+// is handed, and a file's data read through a stream pass over the sectors a trim gave
+// up earlier in the job, as a read of structure of the same sectors does not; and a
+// file's data tells the window only of the file's own bytes. Sectors 40-59 are bad: a
+// read of 32-63 refuses 40 and 59 and gives up 41-58. The Full Scan's sector pass reads
+// as the sieves need, as structure: what a recogniser gave up reading ahead of it, the
+// pass still gets from the drive.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Stream/KExtentFileStream.h"
 #include "Kernel/Volume/BetweenReads.h"
+#include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/ReadJob.h"
 #include "Kernel/support/IdleReader.h"
 #include "Kernel/support/NamedFiles.h"
@@ -63,11 +66,6 @@ TEST(ContentReaders, PassOverTheSectorsATrimGaveUp) {
     const char* what;
     std::function<void(KCdVolume&)> read;
   } readers[] = {
-      {"the sector pass",
-       [&](KCdVolume& volume) {
-         testsupport::IdleReader reader;
-         kernel::RunSectorPass(&volume, {&reader}, kSectors, 16, data.data(), nullptr);
-       }},
       {"a recogniser",
        [&](KCdVolume& volume) {
          KRawFileSystem raw;
@@ -103,6 +101,52 @@ TEST(ContentReaders, PassOverTheSectorsATrimGaveUp) {
     disc.drive.volume.ReadSectors(44, structure.data(), 8);
     EXPECT_EQ(disc.Failed(), before + 3);
   }
+}
+
+// A recogniser reads ahead of the pass, as content, a window of four sectors whose two
+// ends are unreadable: it gives up the two between them before the pass reaches them,
+// though the drive reads them well and they may hold a directory. The pass's chunks of 16 split the window, so with nothing
+// remembered the pass's own trim gets both; in the job it gets them too, at no more
+// failed reads.
+TEST(ContentReaders, TheSectorPassGetsWhatARecogniserGaveUpAheadOfIt) {
+  class ReadingAhead : public testsupport::IdleReader {
+   public:
+    int ScanSectors(ScanStats*, u64 firstSector, const u8* data, u32 count) override {
+      if (firstSector == 16) {
+        KContentReadScope content;
+        std::vector<u8> window(4 * kSector);
+        GetVolume()->ReadSectors(46, window.data(), 4);
+      }
+      seen.insert(seen.end(), data, data + size_t{count} * kSector);
+      return 0;
+    }
+    std::vector<u8> seen;
+  };
+  testsupport::ScratchDir scratch;
+  const std::filesystem::path image = scratch / "disc.iso";
+  const std::vector<u8> bytes = testsupport::PatternBytes(kSectors * kSector, 5);
+  testsupport::WriteWholeFile(image, bytes);
+  testsupport::DiscInDrive drive{image, {{46, 1}, {49, 1}}};
+  ASSERT_TRUE(drive.IsOpen());
+  auto pass = [&] {
+    ReadingAhead reader;
+    reader.SetVolume(&drive.volume);
+    std::vector<u8> chunk(16 * kSector);
+    const u64 before = drive.volume.GetReadCounts().failed;
+    kernel::RunSectorPass(&drive.volume, {&reader}, kSectors, 16, chunk.data(), nullptr);
+    return std::make_pair(reader.seen, drive.volume.GetReadCounts().failed - before);
+  };
+  const auto [alone, failedAlone] = pass();
+  KReadJobScope job;
+  const auto [inJob, failedInJob] = pass();
+  for (const u32 sector : {47u, 48u}) {
+    SCOPED_TRACE(sector);
+    const auto disc = bytes.begin() + sector * kSector;
+    EXPECT_TRUE(std::equal(disc, disc + kSector, alone.begin() + sector * kSector));
+    EXPECT_TRUE(std::equal(disc, disc + kSector, inJob.begin() + sector * kSector));
+  }
+  EXPECT_EQ(inJob, alone);
+  EXPECT_LE(failedInJob, failedAlone);
 }
 
 // A file of two sectors and 77 bytes at 57-59, all three given as zeros: the window
