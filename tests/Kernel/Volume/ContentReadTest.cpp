@@ -12,6 +12,7 @@
 #include "Kernel/Volume/BetweenReads.h"
 #include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/ReadJob.h"
+#include "Kernel/support/HeardZeros.h"
 #include "Kernel/support/NamedFiles.h"
 #include "support/TestSupport.h"
 
@@ -19,14 +20,6 @@ namespace {
 
 constexpr u32 kSector = 2048;
 constexpr u32 kRaw = 2352;
-
-struct Listener : IBetweenReads {
-  int BeforeDeviceRead(u64, u32) override { return 0; }
-  void SectorsUnreadable(u64, u32 count, u32) override { sectors += count; }
-  void FileBytesUnreadable(u64 fileOffset, u64 length) override { fileBytes.emplace_back(fileOffset, length); }
-  u64 sectors = 0;
-  std::vector<std::pair<u64, u64>> fileBytes;
-};
 
 TEST(ContentRead, TheWindowHearsOfTheFilesOwnBytesOfZeros) {
   // Sector 140 is bad; a file of 40 sectors and 77 bytes lies at 100-140.
@@ -53,7 +46,7 @@ TEST(ContentRead, TheWindowHearsOfTheFilesOwnBytesOfZeros) {
   ASSERT_TRUE(drive.IsOpen());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Listener window;
+    testsupport::HeardZeros window;
     KReadJobScope job;
     KBetweenReadsScope scope(&window);
     std::vector<u8> buffer(c.count * kRaw);

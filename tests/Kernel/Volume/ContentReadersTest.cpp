@@ -22,6 +22,7 @@
 #include "Kernel/Volume/BetweenReads.h"
 #include "Kernel/Volume/ContentRead.h"
 #include "Kernel/Volume/ReadJob.h"
+#include "Kernel/support/HeardZeros.h"
 #include "Kernel/support/IdleReader.h"
 #include "Kernel/support/NamedFiles.h"
 #include "support/TestSupport.h"
@@ -105,9 +106,9 @@ TEST(ContentReaders, PassOverTheSectorsATrimGaveUp) {
 
 // A recogniser reads ahead of the pass, as content, a window of four sectors whose two
 // ends are unreadable: it gives up the two between them before the pass reaches them,
-// though the drive reads them well and they may hold a directory. The pass's chunks of 16 split the window, so with nothing
-// remembered the pass's own trim gets both; in the job it gets them too, at no more
-// failed reads.
+// though the drive reads them well and they may hold a directory. The pass's chunks of
+// 16 split the window, so with nothing remembered the pass's own trim gets both; in
+// the job it gets them too, at no more failed reads.
 TEST(ContentReaders, TheSectorPassGetsWhatARecogniserGaveUpAheadOfIt) {
   class ReadingAhead : public testsupport::IdleReader {
    public:
@@ -152,11 +153,7 @@ TEST(ContentReaders, TheSectorPassGetsWhatARecogniserGaveUpAheadOfIt) {
 // A file of two sectors and 77 bytes at 57-59, all three given as zeros: the window
 // hears of the file's 4173 bytes, not of three whole sectors.
 TEST(ContentReaders, AFileStreamTellsOfTheFilesOwnBytes) {
-  struct Listener : IBetweenReads {
-    int BeforeDeviceRead(u64, u32) override { return 0; }
-    void FileBytesUnreadable(u64, u64 length) override { bytes += length; }
-    u64 bytes = 0;
-  } window;
+  testsupport::HeardZeros window;
   GivenUpDisc disc;
   ASSERT_TRUE(disc.drive.IsOpen());
   disc.BeginJob();
@@ -171,7 +168,7 @@ TEST(ContentReaders, AFileStreamTellsOfTheFilesOwnBytes) {
   u64 done = 0;
   stream.Read(data.data(), data.size(), &done);
   EXPECT_EQ(done, u64{2 * kSector + 77});
-  EXPECT_EQ(window.bytes, u64{2 * kSector + 77});
+  EXPECT_EQ(window.FileByteCount(), u64{2 * kSector + 77});
 }
 
 }  // namespace
