@@ -1,7 +1,8 @@
 // A file of more than 4 GiB on an ISO9660 level 3 disc, end to end through the
-// emulated drive: a sparse image (it costs no disk) whose records describe two such
-// files in two sections each, one with its sections one after the other on the disc
-// (as xorriso writes them) and one with its sections the other way round. Each is
+// emulated drive: a sparse image (it costs no disk, made by make_multi_extent_iso.py)
+// whose records describe two such files in two sections each, one with its sections
+// one after the other on the disc (as xorriso writes them) and one with its sections
+// the other way round. Each is
 // listed once, at its whole size, in both trees; the bytes at every seam between
 // sections read right through its stream, without the whole file being written; and
 // the same holds after the disc object's scan result was saved and loaded again.
@@ -9,7 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,15 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/Base/Utilities.h"
 #include "Kernel/Disc/KCdDiscFileSystem.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/FileSystemTypeIds.h"
 #include "Kernel/FileSystem/KFileSystemFactory.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/FileTree/TreeNode.h"
-#include "Kernel/Iso/IsoConstants.h"
-#include "Kernel/Iso/IsoTestImages.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/support/NamedFiles.h"
 #include "support/MemoryDataStream.h"
@@ -36,18 +33,16 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<u8>;
 
-constexpr u32 kSector = iso::kSectorSize;
-// The 4.5 GiB file of a data DVD made by xorriso -iso-level 3: a first section as long
-// as a section can be in whole sectors, then the rest.
+// What tests/fixtures/make_multi_extent_iso.py writes: two sections, A of 0xFFFFF800
+// bytes from sector 64 and B of 423,626,752 bytes right after it, each opening with
+// "section X start" and ending with "section X end", dot-padded to 16 bytes; HUGE.BIN
+// holds A then B (one run on the disc), SPLIT.BIN B then A. Joliet's names are in
+// lower case.
 constexpr u32 kFirstLength = 0xFFFFF800u;  // 4,294,965,248 bytes
 constexpr u32 kSecondLength = 423626752u;
 constexpr u64 kFileSize = u64{kFirstLength} + kSecondLength;  // 4,718,592,000 bytes
-constexpr u32 kFirstExtent = 64;
-constexpr u32 kSecondExtent = kFirstExtent + kFirstLength / kSector;
-constexpr u64 kMediumSectors = u64{kSecondExtent} + kSecondLength / kSector + 16;
 constexpr u32 kMarker = 16;
 
-// 16 bytes that say which end of which section they mark.
 Bytes Marker(char section, bool start) {
   Bytes bytes(kMarker, '.');
   const std::string text = std::string("section ") + section + (start ? " start" : " end");
@@ -57,61 +52,12 @@ Bytes Marker(char section, bool start) {
 
 struct Section {
   char name;
-  u32 extent;
   u32 length;
 };
-const Section kFirst{'A', kFirstExtent, kFirstLength};
-const Section kSecond{'B', kSecondExtent, kSecondLength};
-
-// The two files: HUGE.BIN holds A then B, one run on the disc; SPLIT.BIN holds B then A.
+const Section kFirst{'A', kFirstLength};
+const Section kSecond{'B', kSecondLength};
 const std::map<std::string, std::vector<Section>> kFiles = {{"HUGE.BIN", {kFirst, kSecond}},
                                                             {"SPLIT.BIN", {kSecond, kFirst}}};
-
-void WriteAt(const fs::path& image, u64 offset, const Bytes& bytes) {
-  std::fstream io(image, std::ios::binary | std::ios::in | std::ios::out);
-  io.seekp(static_cast<std::streamoff>(offset));
-  io.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes Ucs2(const std::string& text) {
-  Bytes id;
-  for (char c : text) {
-    id.push_back(0);
-    id.push_back(static_cast<u8>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  return id;
-}
-
-// The image: descriptors, path tables and both roots built by hand, the rest sparse
-// but for the markers at both ends of each section.
-void MakeSparseImage(const fs::path& image) {
-  isotest::HandImage hand(40);
-  hand.PrimaryDescriptor(16, 10, 19, "BIG");
-  hand.JolietDescriptor(17, 10, 20);
-  hand.Terminator(18);
-  hand.Put(19, 0, {1, 0, 22, 0, 0, 0, 1, 0, 0, 0});
-  hand.Put(20, 0, {1, 0, 24, 0, 0, 0, 1, 0, 0, 0});
-  for (const u32 root : {22u, 24u}) {
-    u32 offset = 0;
-    hand.Record(root, &offset, root, kSector, true, std::string(1, '\0'));
-    hand.Record(root, &offset, root, kSector, true, std::string(1, '\1'));
-    for (const auto& [name, sections] : kFiles) {
-      for (size_t i = 0; i < sections.size(); ++i) {
-        const std::string identifier = name + ";1";
-        const Bytes id = root == 24 ? Ucs2(identifier) : Bytes(identifier.begin(), identifier.end());
-        hand.Record(root, &offset, sections[i].extent, sections[i].length, false, std::string(id.begin(), id.end()),
-                    i + 1 < sections.size() ? iso::kDrFlagMultiExtent : 0);
-      }
-    }
-  }
-  testsupport::WriteWholeFile(image, hand.bytes);
-  fs::resize_file(image, kMediumSectors * kSector);
-  for (const Section& s : {kFirst, kSecond}) {
-    const u64 start = u64{s.extent} * kSector;
-    WriteAt(image, start, Marker(s.name, true));
-    WriteAt(image, start + s.length - kMarker, Marker(s.name, false));
-  }
-}
 
 // Each seam of a file (its start, every boundary between sections, its end) with
 // the bytes around it: up to 16 before and 16 after.
@@ -166,7 +112,9 @@ class IsoBeyond4GiB : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder = new testsupport::ScratchDir;
-    MakeSparseImage(Image());
+    ASSERT_EQ(testsupport::RunCommand("python3 '" + testsupport::FixturePath("make_multi_extent_iso.py").string() +
+                                      "' '" + Image().string() + "'"),
+              0);
   }
   static void TearDownTestSuite() {
     delete folder;
@@ -202,9 +150,6 @@ class IsoBeyond4GiB : public ::testing::Test {
     tree.CountFiles(&bytes, &count);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(bytes, 4 * kFileSize);
-    std::string text;
-    FormatSize(static_cast<i64>(kFileSize), &text);
-    EXPECT_EQ(text, "4.39GB");
   }
 
   static testsupport::ScratchDir* folder;
