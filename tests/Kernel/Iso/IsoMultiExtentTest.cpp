@@ -253,8 +253,7 @@ const TreeNode* ChildNamed(const TreeNode* folder, const std::string& name) {
   return nullptr;
 }
 
-// "name size" of every file, sorted, for a readable failure; and whether each file's
-// bytes are those of one expected file of its name and size.
+// "name size" of every file, sorted, for a readable failure.
 std::vector<std::string> Shown(const std::vector<Listed>& files) {
   std::vector<std::string> lines;
   for (const Listed& f : files) lines.push_back(f.name + " " + std::to_string(f.size));
@@ -325,7 +324,7 @@ class IsoMultiExtent : public ::testing::TestWithParam<Case> {
     return loaded;
   }
 
-  // The files below the path (folder names from the tree's root) of the reader's tree.
+  // The files below a folder of the tree's root (the root itself when none is named).
   std::vector<Listed> FilesOf(IFileSystem* reader, const std::string& folder = "") {
     tree.Clear();
     EXPECT_EQ(reader->BuildTree(&tree), 0);

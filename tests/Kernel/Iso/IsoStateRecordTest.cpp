@@ -129,7 +129,7 @@ TEST_F(IsoStateRecord, ARecordWithoutSplitFilesLoadsAsItAlwaysDid) {
   }
 }
 
-// A file of 5000 bytes in three sections: 2 sectors at 40, 1 at 70, 904 bytes at 60.
+// A file of 7048 bytes in three sections: 2 sectors at 40, 1 at 70, 904 bytes at 60.
 struct SplitRecord {
   u32 flagWord = KIsoFileSystem::kStateSplitFilesFollow;
   u64 nodeSize = 7048;
@@ -188,7 +188,7 @@ TEST_F(IsoStateRecord, ASplitRecordThatDoesNotFitItsNodesFailsTheLoad) {
   with("a node past the table", [](SplitRecord& r) { r.index = 3; });
   with("a folder", [](SplitRecord& r) { r.index = 1; });
   with("more files than nodes", [](SplitRecord& r) { r.files = 4; });
-  with("one section", [](SplitRecord& r) { r.sections = {{40, 5000}}; });
+  with("one section", [](SplitRecord& r) { r.sections = {{40, 7048}}; });
   with("sections longer than the file", [](SplitRecord& r) { r.sections.back().second = 905; });
   with("a first section elsewhere than the node's extent", [](SplitRecord& r) { r.sections.front().first = 41; });
   with("a section ending inside a sector before another",
