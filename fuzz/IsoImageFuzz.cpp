@@ -5,7 +5,7 @@
 // into a tree and its files are opened and read. Every reader costs a large node pool,
 // which the sanitizers make slow to get, so the last input byte picks one walk (low
 // bits 1-3) or all of them (0). Each walk must read no more than a few times the
-// medium, and every file it lists must lie on the medium.
+// medium, and every file it lists must lie on the medium, every section of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,11 +34,15 @@ void CheckListing(KIsoFileSystem& reader, const fuzzing::FuzzVolume& volume, u64
   for (int i = 2; i < table->GetCount(); ++i) {
     const FileNode* node = table->GetAt(i);
     if (node->IsDirectory() || node->flags != kNodeFlagsDiscEntry) continue;
-    IsoEntry entry;
-    entry.hasData = true;
-    entry.dataLength = static_cast<u32>(node->size);
-    entry.extent = KIsoFileSystem::GetExtent(node);
-    if (node->size < 0 || node->size > 0xFFFFFFFFll || !IsoEntryFitsMedium(entry, volume.SectorCount())) std::abort();
+    // A file's runs lie on the medium and hold its bytes, however many sections it has.
+    KExtentList runs;
+    if (!reader.GetDataRuns(node, &runs)) std::abort();
+    u64 bytes = 0;
+    for (const SectorExtent& run : runs) {
+      if (run.start + run.count > volume.SectorCount()) std::abort();
+      bytes += u64{run.count} * iso::kSectorSize;
+    }
+    if (static_cast<u64>(node->size) > bytes) std::abort();
   }
 }
 

@@ -38,6 +38,21 @@ def iso_nodes():
     ]
 
 
+# The ISO reader's first word when the record of split files follows the node table.
+SPLIT_FILES_FOLLOW = 0x10000
+
+
+def iso_split_files():
+    """IN.TXT (node 4, 5000 bytes from sector 2) in three sections out of disc order."""
+    sections = [(2, 2048), (0, 2048), (3, 904)]
+    return struct.pack("<III", 1, 4, len(sections)) + b"".join(struct.pack("<II", *s) for s in sections)
+
+
+def iso_state(full_scan, counter, split=False):
+    flags = (1 if full_scan else 0) | (SPLIT_FILES_FOLLOW if split else 0)
+    return struct.pack("<ii", flags, counter) + table(iso_nodes()) + (iso_split_files() if split else b"")
+
+
 def deep_nodes():
     return [
         node(b"(Files found via Deep Scan)", SPECIAL, 0, 0, DIRECTORY, 4, 0, 0),
@@ -92,8 +107,9 @@ def main():
             "deep": bytes([8]) + table(deep_nodes()),
         },
         "IsoStateFuzz": {
-            "quick": b"\0" + struct.pack("<ii", 0, 4) + table(iso_nodes()),
-            "full": b"\1" + struct.pack("<ii", 1, 0) + table(iso_nodes()),
+            "quick": b"\0" + iso_state(False, 4),
+            "full": b"\1" + iso_state(True, 0),
+            "quick-split": b"\0" + iso_state(False, 4, split=True),
         },
         "DeepScanStateFuzz": {
             "finished": struct.pack("<I", 2048) + fs_info() + struct.pack("<iI", 1, 2048) + table(deep_nodes()),
@@ -103,11 +119,15 @@ def main():
             "no-files": scan_result(b""),
             "no-objects": scan_result(struct.pack("<i", 0)),
             "quick": scan_result(disc_object(True, [
-                (5, 0, 0x10, struct.pack("<ii", 0, 4) + table(iso_nodes())),
-                (6, 0, 0x20, struct.pack("<ii", 0, 4) + table(iso_nodes())),
+                (5, 0, 0x10, iso_state(False, 4)),
+                (6, 0, 0x20, iso_state(False, 4)),
+            ])),
+            "quick-split": scan_result(disc_object(True, [
+                (5, 0, 0x10, iso_state(False, 4, split=True)),
+                (6, 0, 0x20, iso_state(False, 4, split=True)),
             ])),
             "full": scan_result(disc_object(False, [
-                (6, -1, 0x20, struct.pack("<ii", 1, 0) + table(iso_nodes())),
+                (6, -1, 0x20, iso_state(True, 0)),
                 (4, -1, 0x04, struct.pack("<I", 2048) + fs_info() + struct.pack("<iI", 1, 2048) + table(deep_nodes())),
             ])),
         },

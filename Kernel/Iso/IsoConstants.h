@@ -41,6 +41,8 @@ constexpr u32 kDrIdentifier = 33;
 // The fixed part plus a one-byte identifier: anything shorter is not a record.
 constexpr u32 kDrMinLength = 34;
 constexpr u8 kDrFlagDirectory = 0x02;
+// Set on every record of a file recorded in several sections but its last.
+constexpr u8 kDrFlagMultiExtent = 0x80;
 
 // Path table record layout.
 constexpr u32 kPtIdLength = 0;
@@ -64,6 +66,9 @@ constexpr u64 kUnknownMediumSectorBudget = 1u << 21;
 // Entries one reader makes, and directory starts one Full Scan remembers.
 constexpr u32 kMaxEntries = 1u << 22;
 constexpr u32 kMaxDirectoryHits = 1u << 22;
+// Sections one file may have: more than the records of the largest directory a walk
+// reads (kMaxDirectoryBytes / kDrMinLength) is damage.
+constexpr u32 kMaxFileSections = 1u << 20;
 
 // Record 0 is made this long so that the names it is given later fit.
 constexpr int kRootNameCapacity = 260;

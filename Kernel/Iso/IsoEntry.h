@@ -2,8 +2,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Kernel/Base/Types.h"
+
+// One section of a file: the extent and the data length one directory record gives.
+struct IsoFileSection {
+  u32 extent = 0;
+  u32 length = 0;
+};
 
 struct IsoEntry {
   std::string name;
@@ -15,6 +22,13 @@ struct IsoEntry {
   u32 dataLength = 0;
   u32 extent = 0;
   u64 fileTime = 0;
+  // A file recorded in several sections (records flagged multi-extent, then its last
+  // record): every section in record order, the first being extent and dataLength.
+  // Empty for a file of one record.
+  std::vector<IsoFileSection> sections;
+
+  // The file's size: the sum of its sections' lengths, or its one record's length.
+  u64 Size() const;
 };
 
 class IIsoEntrySink {
@@ -24,7 +38,16 @@ class IIsoEntrySink {
   virtual int AddEntry(const IsoEntry& entry) = 0;
 };
 
+// Whether length bytes from extent lie on a medium of mediumSectors sectors (0: size
+// unknown) and within the 2^32 sectors ISO9660 can address. No bytes need no room.
+bool IsoRunFitsMedium(u32 extent, u64 length, u64 mediumSectors);
+
 // Whether an entry's data lies on a medium of mediumSectors sectors (0: size unknown,
-// anything below 2^32 goes). A file must lie wholly on the medium; a directory entry's
-// extent must at least start on it. A zero-length file carries no data to check.
+// anything below 2^32 goes). A file must lie wholly on the medium, every section of
+// it; a directory entry's extent must at least start on it. A zero-length file
+// carries no data to check.
 bool IsoEntryFitsMedium(const IsoEntry& entry, u64 mediumSectors);
+
+// Whether sections follow each other on the disc as one run: every section but the
+// last fills whole sectors and the next starts where it ends.
+bool IsoSectionsAreOneRun(const std::vector<IsoFileSection>& sections);

@@ -2,18 +2,21 @@
 // primary descriptor's hierarchy with 8-bit names; made as type 6 the Joliet
 // supplementary descriptor's with UCS-2 names. A Quick Scan lists one track from its
 // path table; a Full Scan finds directories by their contents anywhere on the medium
-// and rebuilds the ISO9660 and Joliet hierarchies of every session from them. Files
-// are contiguous runs of sectors.
+// and rebuilds the ISO9660 and Joliet hierarchies of every session from them. A file
+// is a contiguous run of sectors, or, when it was recorded in several sections that
+// do not follow each other on the disc, the runs of its sections in record order.
 #pragma once
 
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Kernel/FileNode/FileNodeTable.h"
 #include "Kernel/FileSystem/IFileSystem.h"
 #include "Kernel/Iso/IsoDirectoryExtent.h"
 #include "Kernel/Iso/IsoEntry.h"
+#include "Kernel/Stream/KExtentList.h"
 
 class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
  public:
@@ -25,7 +28,15 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   KIsoFileSystem(const KIsoFileSystem&) = delete;
   KIsoFileSystem& operator=(const KIsoFileSystem&) = delete;
 
-  // State record: i32 full-scan flag, i32 file id counter, the node table's record.
+  // Set in the state record's first word when the record of split files follows the
+  // node table; a record without it is read as it always was.
+  static constexpr u32 kStateSplitFilesFollow = 0x10000;
+
+  // State record: i32 full-scan flag (bit 0; kStateSplitFilesFollow besides when
+  // files are split), i32 file id counter, the node table's record; then, for split
+  // files only, u32 file count and per file u32 node index (ascending), u32 section
+  // count and per section u32 extent and u32 length. A split record that does not
+  // fit its nodes fails the load.
   int Load(IDataStream* stream) override;
   int Save(IDataStream* stream) override;
 
@@ -53,6 +64,12 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   const std::vector<IsoDirectoryExtent>& GetSievedDirectories() const { return m_SievedDirectories; }
   // The first sector of the node's data (its extent location).
   static u32 GetExtent(const FileNode* node) { return node->GetReaderU32(0); }
+  // The sections of a file whose sections do not make one run on the disc, in record
+  // order; null for any other node (its data is one run from its extent).
+  const std::vector<IsoFileSection>* GetSplitSections(const FileNode* node) const;
+  // The runs of sectors that hold the node's data, in the order of its bytes; false
+  // for a folder or when the data would not lie on the medium.
+  bool GetDataRuns(const FileNode* node, KExtentList* runs) const;
 
  private:
   int AddEntry(const IsoEntry& entry) override;
@@ -63,6 +80,12 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   // The node as a contiguous run from its extent, for the base's writers; false when
   // it is a folder or its run does not lie on the medium.
   bool MakeExtentRef(const FileNode* node, FileNode* ref) const;
+  // A stream over the runs of a split file's sections; null when one does not lie on
+  // the medium.
+  IFileStream* OpenSplitFile(const FileNode* node);
+  void ClearNodes();
+  int SaveSplitFiles(IDataStream* stream) const;
+  int LoadSplitFiles(IDataStream* stream);
   // Keeps the root a volume descriptor sector names, for the rebuild.
   void NoteDescribedRoot(std::span<const u8> sector);
 
@@ -80,4 +103,6 @@ class KIsoFileSystem : public IFileSystem, private IIsoEntrySink {
   std::vector<IsoDirectoryExtent> m_SievedDirectories;
   // The roots the volume descriptors met in the pass name, by extent and length.
   std::vector<IsoDirectoryExtent> m_DescribedRoots;
+  // Files whose sections do not follow each other on the disc, by node.
+  std::unordered_map<const FileNode*, std::vector<IsoFileSection>> m_SplitFiles;
 };

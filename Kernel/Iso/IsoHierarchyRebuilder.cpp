@@ -8,6 +8,7 @@
 #include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoNames.h"
 #include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Iso/IsoSectionJoiner.h"
 #include "Kernel/Iso/IsoWalkBounds.h"
 #include "Kernel/Volume/VolumeIO.h"
 
@@ -92,6 +93,7 @@ bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryExtent& director
   const u64 sectors = IsoDirectorySectors(directory.size);
   const std::span<const u8> sector(buffer, iso::kSectorSize);
   const bool byRecord = found == Found::kByRecord;
+  KIsoSectionJoiner files([&](const IsoEntry& file) { AddEntryOfRecord(directory, file); });
   for (u64 s = 0; s < sectors; ++s) {
     const u64 number = static_cast<u64>(directory.sector) + s;
     if (m_nMediumSectors != 0 && number >= m_nMediumSectors) break;
@@ -103,19 +105,23 @@ bool KIsoHierarchyRebuilder::RebuildDirectory(const IsoDirectoryExtent& director
       --m_nByRecordSectorBudget;
     }
     // An unreadable sector loses only the entries recorded in it.
-    if (m_pVolume->ReadSectors(number, buffer, 1) != 0) continue;
+    if (m_pVolume->ReadSectors(number, buffer, 1) != 0) {
+      files.Interrupt();
+      continue;
+    }
     // A record of an old session may name an extent that now holds other data: a
     // directory's first sector must open with its own entry (whatever its date says),
     // unless it reads as zeros, as a drive's unreadable sector does.
     IsoDirectoryRecord own;
     if (byRecord && s == 0 && !IsAllZeros(sector) && !IsoOpensOwnDirectory(sector, number, &own)) return false;
-    ListRecords(directory, sector, s == 0);
+    ListRecords(directory, sector, s == 0, &files);
   }
+  files.Finish();
   return true;
 }
 
 void KIsoHierarchyRebuilder::ListRecords(const IsoDirectoryExtent& directory, std::span<const u8> sector,
-                                         bool firstSector) {
+                                         bool firstSector, KIsoSectionJoiner* files) {
   // The directory's own entry and its parent entry open the first sector; a parent
   // entry that points back at the directory marks the root of a hierarchy.
   i64 dot = -1;
@@ -125,11 +131,20 @@ void KIsoHierarchyRebuilder::ListRecords(const IsoDirectoryExtent& directory, st
   for (;;) {
     IsoDirectoryRecord record;
     const auto parsed = IsoDirectoryRecord::Parse(sector, offset, &record);
-    if (parsed == IsoDirectoryRecord::kEnd || parsed == IsoDirectoryRecord::kBroken) break;
+    // A directory's sectors all hold records: one without any (a drive gives zeros
+    // for a sector it cannot read) has lost them.
+    if (parsed == IsoDirectoryRecord::kBroken || (parsed == IsoDirectoryRecord::kEnd && offset == 0)) {
+      files->Interrupt();
+      break;
+    }
+    if (parsed == IsoDirectoryRecord::kEnd) break;
     const u32 at = offset;
     offset += record.length;
     if (at == 0) firstLength = record.length;
-    if (parsed == IsoDirectoryRecord::kBadRecord) continue;
+    if (parsed == IsoDirectoryRecord::kBadRecord) {
+      files->Interrupt();
+      continue;
+    }
 
     bool ownEntry = false;
     bool parentEntry = false;
@@ -146,12 +161,21 @@ void KIsoHierarchyRebuilder::ListRecords(const IsoDirectoryExtent& directory, st
       dot = -1;
       entry.parentId = 0;
       entry.isDirectory = true;
+      files->Interrupt();
       KeepRootCandidate(entry);
       continue;
     }
-    if (ownEntry || parentEntry) continue;
+    if (ownEntry || parentEntry) {
+      files->Interrupt();
+      continue;
+    }
     dot = -1;
-    AddEntryOfRecord(directory, entry);
+    if (entry.isDirectory) {
+      files->Interrupt();
+      AddEntryOfRecord(directory, entry);
+    } else {
+      files->AddFile(record, entry, IsoEntryFitsMedium(entry, m_nMediumSectors));
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "Kernel/Iso/IsoEntry.h"
 
 class IVolumeIO;
+class KIsoSectionJoiner;
 
 class KIsoHierarchyRebuilder {
  public:
@@ -45,8 +46,10 @@ class KIsoHierarchyRebuilder {
   void RebuildNamedChildren(u8* buffer);
   // False when a directory found by a record turns out to hold other data.
   bool RebuildDirectory(const IsoDirectoryExtent& directory, Found found, u8* buffer);
-  // The records of one sector of the directory.
-  void ListRecords(const IsoDirectoryExtent& directory, std::span<const u8> sector, bool firstSector);
+  // The records of one sector of the directory; its files go through files, which
+  // joins the sections of a file across the directory's sectors.
+  void ListRecords(const IsoDirectoryExtent& directory, std::span<const u8> sector, bool firstSector,
+                   KIsoSectionJoiner* files);
   void AddEntryOfRecord(const IsoDirectoryExtent& directory, const IsoEntry& entry);
   void KeepRootCandidate(const IsoEntry& root);
   void MakeRoots();

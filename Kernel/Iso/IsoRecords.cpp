@@ -51,6 +51,8 @@ u32 IsoPathTableRecord::Parse(std::span<const u8> bytes, IsoPathTableRecord* out
 
 bool IsoDirectoryRecord::IsDirectory() const { return (flags & iso::kDrFlagDirectory) != 0; }
 
+bool IsoDirectoryRecord::IsMultiExtent() const { return (flags & iso::kDrFlagMultiExtent) != 0; }
+
 IsoDirectoryRecord::ParseResult IsoDirectoryRecord::Parse(std::span<const u8> sector, u32 offset,
                                                           IsoDirectoryRecord* out) {
   if (!out || offset >= sector.size()) return kEnd;

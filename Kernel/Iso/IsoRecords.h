@@ -61,6 +61,8 @@ struct IsoDirectoryRecord {
   bool bothEndianMismatch = false;
 
   bool IsDirectory() const;
+  // Another record of the same identifier follows with the file's next section.
+  bool IsMultiExtent() const;
 
   // Parses the record at offset of sector. A record never crosses the end of the span.
   static ParseResult Parse(std::span<const u8> sector, u32 offset, IsoDirectoryRecord* out);

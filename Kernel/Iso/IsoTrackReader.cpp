@@ -8,6 +8,7 @@
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoNames.h"
 #include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Iso/IsoSectionJoiner.h"
 #include "Kernel/Iso/IsoWalkBounds.h"
 #include "Kernel/Progress/Progress.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -137,41 +138,58 @@ void KIsoTrackReader::ReadDirectory(u32 extent, u32 directoryId) {
   const bool haveGivenLength = given != m_ParentGivenLengths.end();
   std::array<u8, iso::kSectorSize> sector;
   u64 sectors = haveGivenLength ? IsoDirectorySectors(given->second) : 1;
+  // Files come out of the joiner, whole or record by record, numbered as they come.
+  KIsoSectionJoiner files([&](const IsoEntry& file) {
+    IsoEntry entry = file;
+    entry.id = iso::kFileIdBase + static_cast<u32>(*m_pFileCounter);
+    if (m_pSink->AddEntry(entry)) ++*m_pFileCounter;
+  });
   for (u64 s = extent; s < static_cast<u64>(extent) + sectors; ++s) {
     if (m_nMediumSectors != 0 && s >= m_nMediumSectors) break;
     if (s > extent && m_DirectoryExtents.count(static_cast<u32>(s))) break;
     if (m_nSectorBudget == 0) break;
     --m_nSectorBudget;
-    if (m_pVolume->ReadSectors(s, sector.data(), 1) != 0) continue;
+    if (m_pVolume->ReadSectors(s, sector.data(), 1) != 0) {
+      files.Interrupt();
+      continue;
+    }
 
     u32 offset = 0;
     for (;;) {
       IsoDirectoryRecord record;
       const auto parsed = IsoDirectoryRecord::Parse(sector, offset, &record);
-      if (parsed == IsoDirectoryRecord::kEnd || parsed == IsoDirectoryRecord::kBroken) break;
+      // A directory's sectors all hold records: one without any (a drive gives zeros
+      // for a sector it cannot read) has lost them.
+      if (parsed == IsoDirectoryRecord::kBroken || (parsed == IsoDirectoryRecord::kEnd && offset == 0)) {
+        files.Interrupt();
+        break;
+      }
+      if (parsed == IsoDirectoryRecord::kEnd) break;
       Step();
       const bool first = s == extent && offset == 0;
       offset += record.length;
-      if (parsed == IsoDirectoryRecord::kBadRecord) continue;
+      if (parsed == IsoDirectoryRecord::kBadRecord) {
+        files.Interrupt();
+        continue;
+      }
       if (first && (record.extent == extent || !haveGivenLength)) sectors = IsoDirectorySectors(record.dataLength);
       if (record.IsDirectory()) {
+        files.Interrupt();
         RememberChildLength(record);
         continue;
       }
 
       IsoEntry entry;
       entry.name = IsoDirectoryRecordName(record.identifier, m_bJoliet);
-      if (entry.name.empty()) continue;
-      entry.id = iso::kFileIdBase + static_cast<u32>(*m_pFileCounter);
       entry.parentId = directoryId;
       entry.hasData = true;
       entry.dataLength = record.dataLength;
       entry.extent = record.extent;
       entry.fileTime = IsoDateToFileTime(record.date);
-      if (!IsoEntryFitsMedium(entry, m_nMediumSectors)) continue;
-      if (m_pSink->AddEntry(entry)) ++*m_pFileCounter;
+      files.AddFile(record, entry, !entry.name.empty() && IsoEntryFitsMedium(entry, m_nMediumSectors));
     }
   }
+  files.Finish();
 }
 
 void KIsoTrackReader::RememberChildLength(const IsoDirectoryRecord& record) {

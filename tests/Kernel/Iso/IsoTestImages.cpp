@@ -97,12 +97,22 @@ std::vector<u8> ReadExtent(const fs::path& image, u32 extent, u32 length) {
   return bytes;
 }
 
+std::vector<u8> ReadEntryData(const fs::path& image, const IsoEntry& entry) {
+  if (entry.sections.empty()) return ReadExtent(image, entry.extent, entry.dataLength);
+  std::vector<u8> bytes;
+  for (const IsoFileSection& section : entry.sections) {
+    const std::vector<u8> part = ReadExtent(image, section.extent, section.length);
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  return bytes;
+}
+
 FileMap FilesBelow(const std::map<std::string, IsoEntry>& files, const std::string& prefix, const fs::path& image) {
   FileMap out;
   const std::string head = prefix.empty() ? "" : prefix + "/";
   for (const auto& [path, entry] : files) {
     if (path.compare(0, head.size(), head) != 0) continue;
-    out[path.substr(head.size())] = ReadExtent(image, entry.extent, entry.dataLength);
+    out[path.substr(head.size())] = ReadEntryData(image, entry);
   }
   return out;
 }
@@ -173,17 +183,38 @@ void HandImage::PrimaryDescriptor(u32 sector, u32 pathTableSize, u32 pathTableLo
   for (int i = 0; i < 4; ++i) pvd[140 + i] = static_cast<u8>(pathTableLocation >> (8 * i));
 }
 
+void HandImage::JolietDescriptor(u32 sector, u32 pathTableSize, u32 pathTableLocation) {
+  u8* svd = &bytes[static_cast<size_t>(sector) * 2048];
+  svd[0] = 2;
+  std::memcpy(svd + 1, "CD001", 5);
+  svd[6] = 1;
+  // The label in UCS-2: "J" and spaces.
+  for (int i = 0; i < 16; ++i) {
+    svd[40 + 2 * i] = 0;
+    svd[41 + 2 * i] = i == 0 ? 'J' : ' ';
+  }
+  std::memcpy(svd + 88, "%/E", 3);
+  PutBoth32(svd + 132, pathTableSize);
+  for (int i = 0; i < 4; ++i) svd[140 + i] = static_cast<u8>(pathTableLocation >> (8 * i));
+}
+
 void HandImage::Terminator(u32 sector) {
   u8* end = &bytes[static_cast<size_t>(sector) * 2048];
   end[0] = 255;
   std::memcpy(end + 1, "CD001", 5);
 }
 
+void HandImage::DescriptorRoot(u32 sector, u32 extent, u32 size) {
+  u32 offset = 156;
+  Record(sector, &offset, extent, size, true, std::string(1, '\0'));
+}
+
 void HandImage::Put(u32 sector, u32 offset, const std::vector<u8>& data) {
   std::memcpy(&bytes[static_cast<size_t>(sector) * 2048 + offset], data.data(), data.size());
 }
 
-void HandImage::Record(u32 sector, u32* offset, u32 extent, u32 size, bool directory, const std::string& id) {
+void HandImage::Record(u32 sector, u32* offset, u32 extent, u32 size, bool directory, const std::string& id,
+                       u8 flags) {
   const u32 length = 33 + static_cast<u32>(id.size()) + ((id.size() & 1) == 0 ? 1 : 0);
   u8* p = &bytes[static_cast<size_t>(sector) * 2048 + *offset];
   p[0] = static_cast<u8>(length);
@@ -191,7 +222,7 @@ void HandImage::Record(u32 sector, u32* offset, u32 extent, u32 size, bool direc
   PutBoth32(p + 10, size);
   const u8 date[7] = {124, 5, 6, 7, 8, 9, 0};
   std::memcpy(p + 18, date, 7);
-  p[25] = directory ? 2 : 0;
+  p[25] = static_cast<u8>((directory ? 2 : 0) | flags);
   p[32] = static_cast<u8>(id.size());
   std::memcpy(p + 33, id.data(), id.size());
   *offset += length;

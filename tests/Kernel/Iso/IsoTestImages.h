@@ -50,6 +50,8 @@ FileMap FilesBelow(const std::map<std::string, IsoEntry>& files, const std::stri
                    const std::filesystem::path& image);
 
 std::vector<u8> ReadExtent(const std::filesystem::path& image, u32 extent, u32 length);
+// An entry's bytes as the image holds them: its one extent, or its sections in order.
+std::vector<u8> ReadEntryData(const std::filesystem::path& image, const IsoEntry& entry);
 
 // "" when both maps hold the same paths with the same bytes; otherwise a short list of
 // what is missing, extra or different, for a readable test failure.
@@ -69,10 +71,15 @@ class HandImage {
  public:
   explicit HandImage(u32 sectors) : bytes(static_cast<size_t>(sectors) * 2048, 0) {}
   void PrimaryDescriptor(u32 sector, u32 pathTableSize, u32 pathTableLocation, const char* label);
+  // A Joliet supplementary descriptor (UCS-2 level 3, "%/E").
+  void JolietDescriptor(u32 sector, u32 pathTableSize, u32 pathTableLocation);
   void Terminator(u32 sector);
+  // The root directory's record of the descriptor at sector.
+  void DescriptorRoot(u32 sector, u32 extent, u32 size);
   void Put(u32 sector, u32 offset, const std::vector<u8>& data);
-  // Appends a directory record at *offset of sector and moves *offset past it.
-  void Record(u32 sector, u32* offset, u32 extent, u32 size, bool directory, const std::string& id);
+  // Appends a directory record at *offset of sector and moves *offset past it; flags
+  // are the record's file flags besides the directory bit.
+  void Record(u32 sector, u32* offset, u32 extent, u32 size, bool directory, const std::string& id, u8 flags = 0);
 
   std::vector<u8> bytes;
 };

@@ -162,6 +162,28 @@ class FileListTest : public QObject {
     QCOMPARE(model->rowCount(), 1);
   }
 
+  void aFileOver4GiBShowsAndCountsItsWholeSize() {
+    // 4,718,592,000 bytes: what an ISO9660 level 3 disc records in two sections.
+    constexpr i64 kHuge = 4718592000;
+    SmallTree small({{"HUGE.BIN", kHuge, kJan5, kFile, 0, 1}, {"small.txt", 34, kJan5, kFile, 0, 1}});
+    CFileBrowserWnd panel;
+    panel.GetTreeCtrl().FillTree(small.root);
+    CFileListCtrl& list = panel.GetListCtrl();
+    QCOMPARE(list.GetModel()->index(0, 1).data().toString(), QString("4.39GB"));
+    ClickHeading(list, 1);
+    ClickHeading(list, 1);
+    QCOMPARE(list.GetItemNode(0)->node->size, kHuge);
+    // The totals the status bar and the save dialog show.
+    for (int row = 0; row < list.GetItemCount(); ++row) small.tree.SetCheck(list.GetItemNode(row), 1);
+    u64 bytes = 0;
+    int count = 0;
+    small.tree.GetSelectedTotals(&bytes, &count);
+    QCOMPARE(bytes, u64(kHuge + 34));
+    QCOMPARE(count, 2);
+    small.tree.CountFiles(&bytes, &count);
+    QCOMPARE(bytes, u64(kHuge + 34));
+  }
+
   void sortsByEachColumnWithTiesAndTheNameRule() {
     // Names differ in case and bytes; sizes, types and times tie in groups; one entry's
     // time is not valid but still sorts by its field.

@@ -82,6 +82,9 @@ class MainWindowShellTest : public QObject {
     CStatusBarWnd bar;
     bar.SetCounts(3, 1536, 0, 0);
     QCOMPARE(bar.CountsText(), QStringLiteral("Found files:3 (1.50KB)    Selected files:0 (0B)"));
+    // Files past 4 GiB, in totals past 4 GiB.
+    bar.SetCounts(2, 9437184000u, 1, 4718592000u);
+    QCOMPARE(bar.CountsText(), QStringLiteral("Found files:2 (8.79GB)    Selected files:1 (4.39GB)"));
     QCOMPARE(bar.FilterText(), QStringLiteral("Filter: OFF"));
     bar.SetFilterOff(0);
     QCOMPARE(bar.FilterText(), QStringLiteral("Filter: ON"));
