@@ -39,6 +39,7 @@
 #include "Kernel/Volume/CdVolume.h"
 #include "Kernel/Volume/ReadJob.h"
 #include "Kernel/support/EmulatedDrive.h"
+#include "Kernel/support/IsoRootDirectory.h"
 #include "bench/BenchImage.h"
 #include "platform/Device/Emulated/FailingImageReads.h"
 #include "support/TestSupport.h"
@@ -80,15 +81,6 @@ std::pair<std::string, u64> MakeImage(const fs::path& folder, u64 megabytes) {
   const std::string image = (folder / "bench.iso").string();
   MakeBenchImage(source, image, "-J", megabytes, "genisoimage failed: the image is filler only", "image");
   return {image, fs::exists(mp3) ? SectorOpening(image, mp3) : 0};
-}
-
-// The first sector of the ISO9660 root directory, from the primary volume descriptor.
-u64 RootDirectorySector(const std::string& image) {
-  std::ifstream in(image, std::ios::binary);
-  std::vector<u8> sector(kSector);
-  in.seekg(16 * kSector);
-  if (!in.read(reinterpret_cast<char*>(sector.data()), kSector)) return 0;
-  return u64{sector[158]} | u64{sector[159]} << 8 | u64{sector[160]} << 16 | u64{sector[161]} << 24;
 }
 
 // Every other sector of [first, first + count), beginning with first.
@@ -171,7 +163,7 @@ int main(int argc, char** argv) {
   Print("clean, first pass", RunPass(image, 0, 0));
   Print("clean, from the page cache", RunPass(image, 0, 0));
   setenv("ORVANE_FAILED_READ_MS", delay, 1);
-  const u64 root = RootDirectorySector(image);
+  const u64 root = testsupport::IsoRootDirectorySector(image);
   const struct {
     const char* where;
     u64 first, count;

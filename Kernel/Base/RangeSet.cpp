@@ -64,9 +64,3 @@ u64 KRangeSet::CountIn(u64 begin, u64 end) const {
   }
   return count;
 }
-
-u64 KRangeSet::Count() const {
-  u64 count = 0;
-  for (const auto& [begin, end] : m_Ranges) count += end - begin;
-  return count;
-}

@@ -28,8 +28,6 @@ class KRangeSet {
   bool Contains(u64 position) const;
   // How many positions of [begin, end) the set holds.
   u64 CountIn(u64 begin, u64 end) const;
-  // How many positions the set holds.
-  u64 Count() const;
   size_t RangeCount() const { return m_Ranges.size(); }
 
  private:

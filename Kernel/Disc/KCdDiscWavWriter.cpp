@@ -55,12 +55,12 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
   };
 
   const auto header = MakeWavHeader(static_cast<u32>(dataBytes));
-  u32 offset = 0;
+  u32 headerOffset = 0;
   for (u32 piece : kWavHeaderPieces) {
     u32 written = 0;
-    const int result = WriteAll(file, header.data() + offset, piece, &written);
+    const int result = WriteAll(file, header.data() + headerOffset, piece, &written);
     if (result != platform::kErrorSuccess) return closeWith(result);
-    offset += piece;
+    headerOffset += piece;
   }
 
   SetPhase(kPhaseWriteFile);
@@ -72,11 +72,11 @@ int KCdDiscFileSystem::WriteTrackAsWav(const FileNode* node, i64 trackStart, i64
     if (IsCanceled()) return finishWith(platform::kErrorCancelled);
     const u32 count = static_cast<u32>(std::min<u64>(kWavChunkSectors, trackSectors - v));
     const u64 chunkBytes = u64{count} * kRawSectorBytes;
-    const u64 offset = v * kRawSectorBytes;
-    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, dataBytes - offset));
+    const u64 dataOffset = v * kRawSectorBytes;
+    const u32 length = static_cast<u32>(std::min<u64>(chunkBytes, dataBytes - dataOffset));
     // Every byte of an audio sector is the track's sound; the file's offsets are
     // counted from its data, after the header.
-    KContentReadScope fileData({static_cast<u64>(trackStart) + v, 0, length, offset});
+    KContentReadScope fileData({static_cast<u64>(trackStart) + v, 0, length, dataOffset});
     if (m_pVolume->ReadRawSectors(static_cast<u64>(trackStart) + v, chunk.get(), count) !=
         platform::kErrorSuccess) {
       std::memset(chunk.get(), 0, chunkBytes);

@@ -99,10 +99,11 @@ TEST(RangeSet, QueriesFromAnyPosition) {
   EXPECT_EQ(set.CountIn(0, 100), 10u);
   EXPECT_EQ(set.CountIn(12, 32), 5u);
   EXPECT_EQ(set.CountIn(15, 30), 0u);
-  EXPECT_EQ(set.Count(), 10u);
+  EXPECT_EQ(set.CountIn(0, kNone), 10u);
   set.Clear();
   EXPECT_EQ(set.NextFrom(0).begin, kNone);
-  EXPECT_EQ(set.Count(), 0u);
+  EXPECT_EQ(set.CountIn(0, kNone), 0u);
+  EXPECT_EQ(set.RangeCount(), 0u);
 }
 
 }  // namespace

@@ -268,7 +268,9 @@ TEST(DeviceList, TheFileSystemRegistryFindsRecordsInTheDeviceList) {
 
   EngineObjects::Create();
   EXPECT_EQ(EngineObjects::FileSystemRegistry().GetDeviceRecordLookup(), &LookupDeviceListRecord);
-  EngineObjects::FileSystemRegistry().SetDeviceRecordLookup(nullptr);
+  // Shut down as the program does: the registry handle Create() took would otherwise
+  // keep the Deep Scan's types loaded, from whatever folder it found, for later tests.
+  EngineObjects::Destroy();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,37 +14,15 @@
 
 #include "Kernel/Base/ByteOrder.h"
 #include "Kernel/support/DiscJob.h"
+#include "Kernel/support/IsoRootDirectory.h"
 #include "Kernel/support/NamedFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::BadSectors;
 using testsupport::DiscScan;
-using testsupport::DiscScanFigures;
 constexpr u32 kSector = 2048;
-
-const char* ScanName(DiscScan scan) { return scan == DiscScan::kQuick ? "Quick" : "Full"; }
-
-// The same scan of the same damaged image in a job and with nothing remembered.
-void ExpectJobKeepsEverything(const testsupport::DamagedImage& disc, DiscScan scan,
-                              const testsupport::NamedFiles& named, const std::string& what) {
-  SCOPED_TRACE(what + ", " + ScanName(scan) + " Scan");
-  const DiscScanFigures outside = ScanDamagedImage(disc, scan, false, &named);
-  const DiscScanFigures job = ScanDamagedImage(disc, scan, true, &named);
-  std::printf("%-44s %-5s intact %4zu / %4zu listed, failed reads %3" PRIu64 " in a job; intact %4zu / %4zu, "
-              "failed reads %3" PRIu64 " with nothing remembered\n",
-              what.c_str(), ScanName(scan), job.intact.size(), job.files.size(), job.FailedReads(),
-              outside.intact.size(), outside.files.size(), outside.FailedReads());
-  testsupport::ExpectJobLosesNothing(outside, job);
-}
-
-// The first sector of the ISO9660 root directory, from the primary volume descriptor.
-u64 IsoRootSector(const fs::path& image) {
-  const std::vector<u8> bytes = testsupport::ReadWholeFile(image);
-  return ReadLe32(bytes.data() + 16 * kSector + 156 + 2);
-}
 
 // The first sector of a FAT32 root directory, from the boot sector.
 u64 FatRootSector(const fs::path& image) {
@@ -141,7 +118,8 @@ TEST_F(DiscMarginalDamageTest, DamagePatternsOverTheDirectoriesOfManySmallFolder
       {"FAT32", MakeFat(), 8},
   };
   for (const auto& medium : media) {
-    const u64 root = medium.image.extension() == ".iso" ? IsoRootSector(medium.image) : FatRootSector(medium.image);
+    const u64 root = medium.image.extension() == ".iso" ? testsupport::IsoRootDirectorySector(medium.image)
+                                                        : FatRootSector(medium.image);
     for (const auto& pattern : patterns) {
       const testsupport::DamagedImage disc{
           medium.image, testsupport::PatternedDamage(root + medium.damageStart, 64, pattern.pattern)};

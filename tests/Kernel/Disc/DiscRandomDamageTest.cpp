@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -24,21 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::BadSectors;
 using testsupport::DiscScan;
-using testsupport::DiscScanFigures;
 constexpr u32 kSector = 2048;
 constexpr int kSeedsPerMedium = 3;
-
-const char* ScanName(DiscScan scan) {
-  switch (scan) {
-    case DiscScan::kQuick:
-      return "Quick";
-    case DiscScan::kFull:
-      return "Full";
-    case DiscScan::kFullDeep:
-      return "Full+Deep";
-  }
-  return "";
-}
 
 // The sectors up to the last one that holds anything but zeros.
 u64 WrittenSectors(const fs::path& image) {
@@ -112,14 +98,7 @@ class DiscRandomDamageTest : public ::testing::Test {
       const std::vector<BadSectors> bad = RandomDamage(random, written);
       const testsupport::DamagedImage disc{image, bad};
       for (DiscScan scan : scans) {
-        SCOPED_TRACE(std::string(medium) + ", " + ScanName(scan) + " Scan, bad " + DamageText(bad));
-        const DiscScanFigures outside = ScanDamagedImage(disc, scan, false, &named);
-        const DiscScanFigures job = ScanDamagedImage(disc, scan, true, &named);
-        std::printf("%-20s %-9s bad %-34s intact %3zu / %3zu, failed reads %3" PRIu64
-                    " in a job; %3zu / %3zu, %3" PRIu64 " with nothing remembered\n",
-                    medium, ScanName(scan), DamageText(bad).c_str(), job.intact.size(), job.files.size(),
-                    job.FailedReads(), outside.intact.size(), outside.files.size(), outside.FailedReads());
-        testsupport::ExpectJobLosesNothing(outside, job);
+        testsupport::ExpectJobKeepsEverything(disc, scan, named, std::string(medium) + ", bad " + DamageText(bad));
       }
     }
   }

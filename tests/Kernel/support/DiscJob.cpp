@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cinttypes>
+#include <cstdio>
 #include <set>
 
 #include "Kernel/FileNode/FileNode.h"
@@ -83,6 +85,18 @@ class DeepScanTypes {
 
 }  // namespace
 
+const char* DiscScanName(DiscScan scan) {
+  switch (scan) {
+    case DiscScan::kQuick:
+      return "Quick";
+    case DiscScan::kFull:
+      return "Full";
+    case DiscScan::kFullDeep:
+      return "Full+Deep";
+  }
+  return "";
+}
+
 DiscScanFigures ScanDamagedImage(const DamagedImage& disc, DiscScan scan, bool asOneJob, const NamedFiles* named) {
   DiscScanFigures figures;
   std::optional<DeepScanTypes> types;
@@ -136,6 +150,18 @@ void ExpectJobLosesNothing(const DiscScanFigures& outside, const DiscScanFigures
   EXPECT_GE(job.files.size(), outside.files.size());
   EXPECT_LE(job.FailedReads(), outside.FailedReads());
   EXPECT_EQ(job.refusedAskedAgain, std::nullopt) << "sector " << job.refusedAskedAgain.value_or(0);
+}
+
+void ExpectJobKeepsEverything(const DamagedImage& disc, DiscScan scan, const NamedFiles& named,
+                              const std::string& what) {
+  SCOPED_TRACE(what + ", " + DiscScanName(scan) + " Scan");
+  const DiscScanFigures outside = ScanDamagedImage(disc, scan, false, &named);
+  const DiscScanFigures job = ScanDamagedImage(disc, scan, true, &named);
+  std::printf("%-58s %-9s intact %4zu / %4zu listed, failed reads %3" PRIu64 " in a job; intact %4zu / %4zu, "
+              "failed reads %3" PRIu64 " with nothing remembered\n",
+              what.c_str(), DiscScanName(scan), job.intact.size(), job.files.size(), job.FailedReads(),
+              outside.intact.size(), outside.files.size(), outside.FailedReads());
+  ExpectJobLosesNothing(outside, job);
 }
 
 std::optional<u64> RefusedSectorAskedAgain(const std::vector<BadSectors>& failedReads) {

@@ -20,6 +20,9 @@ namespace testsupport {
 // kFullDeep is a Full Scan while the Deep Scan's file types are loaded.
 enum class DiscScan { kQuick, kFull, kFullDeep };
 
+// "Quick", "Full" or "Full+Deep".
+const char* DiscScanName(DiscScan scan);
+
 struct DiscScanFigures {
   u64 failedInPass = 0;     // the Full Scan's sector pass; every failed read of a Quick Scan
   u64 failedAfterPass = 0;  // the Full Scan's rebuilding and listing
@@ -52,6 +55,11 @@ DiscScanFigures ScanDamagedImage(const DamagedImage& disc, DiscScan scan, bool a
 // listed intact under its name, at least as many files, no more failed reads, and no
 // sector refused on its own asked for again.
 void ExpectJobLosesNothing(const DiscScanFigures& outside, const DiscScanFigures& job);
+
+// The same scan of the same damaged image in a job and with nothing remembered: prints
+// both figures under what, and expects the job to lose nothing.
+void ExpectJobKeepsEverything(const DamagedImage& disc, DiscScan scan, const NamedFiles& named,
+                              const std::string& what);
 
 // The first sector that a failed single-sector read refused and a later failed read
 // asked for again.

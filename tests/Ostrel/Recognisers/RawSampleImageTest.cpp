@@ -49,9 +49,13 @@ class RawSampleImage : public ::testing::Test {
     }
   }
 
+  // Everything goes back as it was, so that a second run in the same process
+  // (--gtest_repeat) makes and reads the samples afresh.
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
+    image_.clear();
+    samples_.clear();
   }
 
   void SetUp() override {

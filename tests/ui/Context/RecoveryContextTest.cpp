@@ -237,10 +237,7 @@ class RecoveryContextTest : public QObject {
     QVERIFY(secondHeld);
   }
 
-  void aPlantedLinkAsTheTemporaryFolderIsRefused() {
-    plantedLinkIsRefused();
-    testsupport::SetEnvironment("ORVANE_WRITABLE_DIR", m_pScratch->path().string());
-  }
+  void aPlantedLinkAsTheTemporaryFolderIsRefused() { plantedLinkIsRefused(); }
 
   void aFileAlreadyAtTheTickNameIsNeverTouched() {
     const std::string folder = CRecoveryContext::GetTempFolder();
@@ -250,6 +247,7 @@ class RecoveryContextTest : public QObject {
     const std::string next = tempcopy::FreeCopyPath(folder, 4242);
     QVERIFY(next != taken);
     QCOMPARE(testsupport::ReadWholeFile(taken).size(), size_t{17});
+    fs::remove(taken);
   }
 
   void programAndResultFolders() {

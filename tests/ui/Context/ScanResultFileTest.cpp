@@ -509,7 +509,9 @@ class ScanResultFileTest : public QObject {
     // A folder that does not exist: nothing written, nothing left.
     QCOMPARE(context.SaveScanResult((m_Work.path() / "no" / "such.RRS").string()), 0);
 
-    // Saving the same device index twice keeps one file, the newer.
+    // Saving the same device index twice keeps one file, the newer; in a folder of its
+    // own, so that the result saved at the start stays as it was for the others.
+    const uitest::WritableScratch own;
     const fs::path resume = CRecoveryContext::GetResumeFolder();
     context.SetScanResultPath("");
     context.AutoSaveScanResult();

@@ -22,6 +22,7 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Volume/CdVolume.h"
 #include "Kernel/support/IdleReader.h"
+#include "Kernel/support/IsoRootDirectory.h"
 #include "platform/Device/Emulated/FailingImageReads.h"
 #include "platform/Device/Emulated/ImageFile.h"
 #include "support/UiTestSupport.h"
@@ -217,10 +218,6 @@ QString WrongFigures(const ReadSight& sight, u64 total) {
   return wrong;
 }
 
-u32 LittleEndian32(const Bytes& bytes, size_t at) {
-  return bytes[at] | (u32{bytes[at + 1]} << 8) | (u32{bytes[at + 2]} << 16) | (u32{bytes[at + 3]} << 24);
-}
-
 VolumeReadCounts ReadCounts() {
   auto* volume = dynamic_cast<KCdVolume*>(GetRecoveryContext().GetSelectedVolume());
   return volume ? volume->GetReadCounts() : VolumeReadCounts{};
@@ -252,7 +249,7 @@ class DamagedDiscTest : public QObject {
 
     // One copy unreadable where the folders are recorded, one in the large file (from
     // a chunk boundary on, so four chunks of the Full Scan fail whole).
-    const u64 rootDirectory = LittleEndian32(m_Image, 16 * kSector + 156 + 2);
+    const u64 rootDirectory = testsupport::IsoRootDirectorySector(iso);
     m_DirectoriesIso = m_Work.path() / "directories.iso";
     fs::copy_file(iso, m_DirectoriesIso);
     testsupport::WriteWholeFile(m_DirectoriesIso.string() + ".map",

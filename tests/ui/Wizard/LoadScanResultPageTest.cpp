@@ -79,18 +79,21 @@ class LoadScanResultPageTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
+  // Each function begins with both drives holding their media and an empty folder of
+  // results, whatever another one left.
+  void init() {
     m_pScratch = std::make_unique<uitest::WritableScratch>();
     m_pDrive0 = std::make_unique<uitest::EmulatedDrive>(0, uitest::GetSampleDisc().cue.string());
     m_pDrive1 = std::make_unique<uitest::EmulatedDrive>(1, uitest::GetSampleDisc().iso.string());
   }
 
-  void cleanupTestCase() {
+  void cleanup() {
     m_pDrive1.reset();
     m_pDrive0.reset();
-    UiObjects::Destroy();
     m_pScratch.reset();
   }
+
+  void cleanupTestCase() { UiObjects::Destroy(); }
 
   void listsNewestFirstAndLoadsOnlyOnTheSameMedium() {
     CRecoveryContext& context = GetRecoveryContext();
@@ -170,12 +173,9 @@ class LoadScanResultPageTest : public QObject {
 
   void aResultThatMayOnlyBeReadIsListedAndLoads() {
     m_pDrive1.reset();
-    m_pDrive0.reset();
-    m_pDrive0 = std::make_unique<uitest::EmulatedDrive>(0, uitest::GetSampleDisc().cue.string());
     CRecoveryContext& context = GetRecoveryContext();
     context.EnumerateDevices(nullptr);
     const fs::path folder = CRecoveryContext::GetResumeFolder();
-    fs::remove_all(folder);
     context.SelectDevice(0);
     QVERIFY(uitest::QuickScan(context));
     context.SetScanResultPath("");

@@ -50,9 +50,18 @@ const SampleDisc& GetSampleDisc() {
   return disc;
 }
 
-WritableScratch::WritableScratch() { testsupport::SetEnvironment("ORVANE_WRITABLE_DIR", m_Scratch.path().string()); }
+WritableScratch::WritableScratch() {
+  if (const char* before = std::getenv("ORVANE_WRITABLE_DIR")) m_Before = before;
+  testsupport::SetEnvironment("ORVANE_WRITABLE_DIR", m_Scratch.path().string());
+}
 
-WritableScratch::~WritableScratch() { testsupport::UnsetEnvironment("ORVANE_WRITABLE_DIR"); }
+WritableScratch::~WritableScratch() {
+  if (m_Before) {
+    testsupport::SetEnvironment("ORVANE_WRITABLE_DIR", *m_Before);
+  } else {
+    testsupport::UnsetEnvironment("ORVANE_WRITABLE_DIR");
+  }
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,15 +70,19 @@ const SampleDisc& GetSampleDisc();
 
 using testsupport::EmulatedDrive;
 
-// A scratch folder that the program writes in (ORVANE_WRITABLE_DIR) while it lives.
+// A scratch folder that the program writes in (ORVANE_WRITABLE_DIR) while it lives;
+// then the folder set before it, if any, is the program's again.
 class WritableScratch {
  public:
   WritableScratch();
   ~WritableScratch();
+  WritableScratch(const WritableScratch&) = delete;
+  WritableScratch& operator=(const WritableScratch&) = delete;
   const std::filesystem::path& path() const { return m_Scratch.path(); }
 
  private:
   testsupport::ScratchDir m_Scratch;
+  std::optional<std::string> m_Before;
 };
 
 // The scan road without windows: a disc object over the selected device, listed (Quick
