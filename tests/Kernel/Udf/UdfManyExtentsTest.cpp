@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "Kernel/FileNode/FileNode.h"
-#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
@@ -59,12 +58,7 @@ TEST_P(UdfManyExtents, EveryFileIsSavedWhole) {
 
   TestImageVolume volume(image.string());
   KUdfFileSystem reader;
-  reader.SetVolume(&volume);
-  if (fullScan) {
-    kernel::ScanWholeMedium(&volume, {&reader}, nullptr, 16);
-  } else {
-    ASSERT_EQ(reader.BuildFileList(1), 0);
-  }
+  ASSERT_EQ(udftest::ListImage(&reader, &volume, fullScan), 0);
   KFileTree tree;
   ASSERT_EQ(reader.BuildTree(&tree), 0);
   ScratchDir out;

@@ -10,7 +10,6 @@
 
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SafeFileName.h"
-#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
@@ -49,12 +48,7 @@ TEST(UdfState, RoundTripsAndTheLoadedReaderOpensFilesAsBefore) {
     ScratchDir dir;
     TestImageVolume volume(image.string());
     KUdfFileSystem reader;
-    reader.SetVolume(&volume);
-    if (fullScan) {
-      kernel::ScanWholeMedium(&volume, {&reader}, nullptr, 16);
-    } else {
-      ASSERT_EQ(reader.BuildFileList(1), 0);
-    }
+    ASSERT_EQ(udftest::ListImage(&reader, &volume, fullScan), 0);
     MemoryDataStream stream;
     ASSERT_EQ(reader.Save(&stream), 1);
     const std::vector<u8>& saved = stream.Bytes();

@@ -7,6 +7,7 @@
 #include "Kernel/Base/ByteOrder.h"
 #include "Kernel/FileNode/FileNode.h"
 #include "Kernel/FileSystem/SafeFileName.h"
+#include "Kernel/FileSystem/SectorPass.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/Udf/UdfTag.h"
 #include "support/TestSupport.h"
@@ -253,6 +254,13 @@ std::map<std::string, std::vector<u8>> RecoverTree(KUdfFileSystem* reader, const
     }
   }
   return written;
+}
+
+int ListImage(KUdfFileSystem* reader, IVolumeIO* volume, bool fullScan) {
+  reader->SetVolume(volume);
+  if (!fullScan) return reader->BuildFileList(1);
+  kernel::ScanWholeMedium(volume, {reader}, nullptr, 16);
+  return 0;
 }
 
 std::vector<u8> ReadThroughStream(KUdfFileSystem* reader, FileNode* node, u64 piece) {

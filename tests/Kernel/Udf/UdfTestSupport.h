@@ -76,6 +76,10 @@ std::vector<RawFid> DescriptorsFrom(const std::vector<u8>& image, u64 sector);
 std::set<std::string> NamesOutside(const std::vector<RawFid>& fids, const std::set<u64>& lost);
 
 
+// The reader, given volume, lists the image: a Quick Scan of track 1, or a Full Scan's
+// pass in chunks of 16 sectors. The Quick Scan's result, 0 for a pass.
+int ListImage(KUdfFileSystem* reader, IVolumeIO* volume, bool fullScan);
+
 // Every node of a built tree below its root, by path ("a/b/c").
 std::map<std::string, TreeNode*> TreePaths(const KFileTree& tree);
 // The files below the root (not folders), by path.
