@@ -106,20 +106,21 @@ int AppendDescriptors(const u8* area, u32 areaBytes, u32 allocationType, u64 par
   return result;
 }
 
-// Whether the descriptors held in the entry itself name an extent, or part of one,
-// that holds no recorded data.
-bool NamesUnrecordedExtent(std::span<const u8> bytes, const EntryLayout& layout) {
+// Whether the entry's descriptors may name an extent, or part of one, that holds no
+// recorded data: those held in the entry itself name one, or they go on in allocation
+// extent descriptors of their own blocks, which a look at one sector cannot read.
+bool MayNameUnrecordedExtent(std::span<const u8> bytes, const EntryLayout& layout) {
   const u8* p = bytes.data();
   const u32 allocationType = ReadLe16(p + kIcbFlags) & 7;
   const u64 areaStart = layout.descriptorArea + u64{ReadLe32(p + layout.lengthEa)};
   const u64 lengthAd = ReadLe32(p + layout.lengthAd);
   if (areaStart + lengthAd > bytes.size()) return false;
-  bool unrecorded = false;
+  bool may = false;
   ForEachDescriptor(p + areaStart, static_cast<u32>(lengthAd), allocationType, [&](const Descriptor& ad) {
-    unrecorded = ad.type != kExtentTypeContinuation && ad.recorded < ad.length;
-    return !unrecorded && ad.type != kExtentTypeContinuation;
+    may = ad.type == kExtentTypeContinuation || ad.recorded < ad.length;
+    return !may;
   });
-  return unrecorded;
+  return may;
 }
 
 }  // namespace
@@ -180,7 +181,7 @@ bool IsFileEntrySane(std::span<const u8> bytes) {
   // records fewer than its size spans.
   const u64 blocks = ReadLe64(p + layout->blocksRecorded);
   const u64 spanned = BlocksFor(ReadLe64(p + kEntryInformationLength));
-  if (blocks != 0 && blocks != spanned && !(blocks < spanned && NamesUnrecordedExtent(bytes, *layout))) {
+  if (blocks != 0 && blocks != spanned && !(blocks < spanned && MayNameUnrecordedExtent(bytes, *layout))) {
     return false;
   }
   return IsUdfTimestampSane(p + layout->accessTime) &&

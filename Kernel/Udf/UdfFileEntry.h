@@ -62,7 +62,8 @@ int ParseAllocationExtent(std::span<const u8> bytes, u32 allocationType, u64 par
 // The Full Scan's test for a sector that holds a file entry: a sound descriptor of
 // identifier 261 or 266; when logical blocks recorded is nonzero, it equals
 // ceil(information length / 2048), or is less when the entry's own descriptors name
-// an extent that is not recorded (a file with holes); and the access, modification and attribute
+// an extent that is not recorded (a file with holes) or go on in allocation extent
+// descriptors, which may; and the access, modification and attribute
 // times pass IsUdfTimestampSane.
 bool IsFileEntrySane(std::span<const u8> bytes);
 

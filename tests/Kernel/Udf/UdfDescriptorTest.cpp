@@ -361,6 +361,10 @@ TEST(UdfFileEntry, JudgesEntriesForTheSieve) {
   EXPECT_TRUE(IsFileEntrySane(MakeEntry({.identifier = 266, .flags = 2, .informationLength = 8192,
                                          .blocksRecorded = 1, .descriptors = ExtendedAd(8192, 2048, 9)})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = 6144, .blocksRecorded = 2, .descriptors = whole})));
+  // Descriptors that go on in a block of their own may name a hole there.
+  const std::vector<u8> continued = Concat({ShortAd(2048, 10), ShortAd((3u << 30) | 2048, 30)});
+  EXPECT_TRUE(
+      IsFileEntrySane(MakeEntry({.informationLength = 6144, .blocksRecorded = 2, .descriptors = continued})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = 6144, .blocksRecorded = 4, .descriptors = holed})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.month = 0})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = ~0ull, .blocksRecorded = 1})));
