@@ -3,8 +3,8 @@
 // the emulated drive: a table of directory layouts, each listed by both Quick Scans
 // and by the Full Scan, every file written out and read through its stream and
 // compared byte for byte; and the same after the reader's state went through a
-// scan-result record. A whole run is one file; a broken one is listed record by
-// record, as each record alone gives it.
+// scan-result record. A whole run is one file, dated as its last record; a broken
+// one is listed record by record, as each record alone gives it, date included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +41,8 @@ using testsupport::ScratchDir;
 
 constexpr u32 kSector = iso::kSectorSize;
 constexpr u8 kMore = iso::kDrFlagMultiExtent;
+// The day of the month HandImage dates its records with.
+constexpr u8 kRecordDay = 6;
 
 // Where the image puts things. Each hierarchy's root takes three sectors; file data
 // goes from kDataStart on, or into a low region before it.
@@ -64,6 +66,7 @@ struct Rec {
   Place place = Place::kFollow;
   bool nextDirectorySector = false;  // the record opens the directory's next sector
   bool folder = false;
+  u8 day = kRecordDay;  // of May 2024, the record's date
 };
 
 struct Case {
@@ -82,6 +85,10 @@ Rec OnNextSector(Rec rec) {
   return rec;
 }
 Rec Folder(const char* name) { return {name, kSector, false, Place::kFollow, false, true}; }
+Rec Dated(Rec rec, u8 day) {
+  rec.day = day;
+  return rec;
+}
 
 const Case kCases[] = {
     {"ContiguousChain", {More("HUGE.BIN", 3 * kSector), Last("HUGE.BIN", 5000)}, {{"HUGE.BIN", {0, 1}}}},
@@ -111,6 +118,18 @@ const Case kCases[] = {
      {More("HUGE.BIN", kSector), OnNextSector(More("HUGE.BIN", kSector)), OnNextSector(Last("HUGE.BIN", 500))},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}},
      {1}},
+    // A run broken after its first record stays broken to its last: the records after
+    // the lost one are parts, however many of them make a run among themselves.
+    {"DirectorySectorUnreadableAfterTheFirstSection",
+     {More("HUGE.BIN", kSector), OnNextSector(More("HUGE.BIN", kSector, Place::kLow)),
+      OnNextSector(More("HUGE.BIN", kSector)), Last("HUGE.BIN", 500)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}, {"HUGE.BIN", {3}}},
+     {1}},
+    {"DirectorySectorUnreadableBeforeThreeSections",
+     {More("HUGE.BIN", kSector), OnNextSector(More("HUGE.BIN", kSector, Place::kLow)),
+      OnNextSector(More("HUGE.BIN", kSector)), More("HUGE.BIN", kSector), Last("HUGE.BIN", 500)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}, {"HUGE.BIN", {3}}, {"HUGE.BIN", {4}}},
+     {1}},
     {"LastRecordMissing",
      {More("HUGE.BIN", kSector), More("HUGE.BIN", kSector), Last("NEXT.DAT", 100)},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}, {"NEXT.DAT", {2}}}},
@@ -130,6 +149,13 @@ const Case kCases[] = {
     {"SectionEndingInsideASector",
      {More("HUGE.BIN", 3000), Last("HUGE.BIN", 100)},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}}},
+    // Dates: a whole file's is its last record's, a part's its own record's.
+    {"WholeFileDatedAsItsLastRecord",
+     {More("HUGE.BIN", 2 * kSector), Dated(Last("HUGE.BIN", 100, Place::kLow), 9)},
+     {{"HUGE.BIN", {0, 1}}}},
+    {"PartsDatedAsTheirOwnRecords",
+     {More("HUGE.BIN", kSector), Dated(More("HUGE.BIN", 3000), 9), Last("HUGE.BIN", 100)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}, {"HUGE.BIN", {2}}}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.title; }
@@ -205,8 +231,10 @@ CaseImage BuildImage(const Case& c) {
       const std::string text = joliet ? Lower(r.name) : std::string(r.name);
       const std::string identifier = r.folder ? text : text + ";1";
       const Bytes id = joliet ? JolietIdentifier(identifier) : Bytes(identifier.begin(), identifier.end());
+      const u32 at = offset;
       hand.Record(sector, &offset, extents[i], r.folder ? kSector : r.bytes, r.folder,
                   std::string(id.begin(), id.end()), r.more ? kMore : 0);
+      hand.Put(sector, at + iso::kDrDate + 2, {r.day});
     }
   }
   made.image = std::move(hand.bytes);
@@ -214,13 +242,20 @@ CaseImage BuildImage(const Case& c) {
 }
 
 // A file as a tree lists it: its name, its size, the bytes written out and the bytes
-// its stream gives.
+// its stream gives, and its date.
 struct Listed {
   std::string name;
   i64 size;
   Bytes saved;
   Bytes streamed;
+  u64 time = 0;
 };
+
+// The file time of a record dated day (of May 2024, as HandImage dates records).
+u64 TimeOfDay(u8 day) {
+  const u8 date[7] = {124, 5, day, 7, 8, 9, 0};
+  return IsoDateToFileTime(IsoRecordingDate::FromBytes(date));
+}
 
 // Every file directly below folder, written out into out and read through its stream.
 std::vector<Listed> ListFiles(const TreeNode* folder, const fs::path& out) {
@@ -229,7 +264,7 @@ std::vector<Listed> ListFiles(const TreeNode* folder, const fs::path& out) {
   for (const TreeNode* c = folder ? KFileTree::FirstChild(folder) : nullptr; c; c = KFileTree::NextSibling(c)) {
     FileNode* node = c->node;
     if (node->IsDirectory()) continue;
-    Listed file{node->name, node->size, {}, {}};
+    Listed file{node->name, node->size, {}, {}, node->timeOrStart};
     std::string path = (out / std::to_string(files.size())).string();
     EXPECT_EQ(node->owner->RecoverFile(node, &path), 0) << node->name;
     file.saved = testsupport::ReadWholeFile(path);
@@ -280,7 +315,7 @@ class IsoMultiExtent : public ::testing::TestWithParam<Case> {
   std::vector<Listed> Expected(bool joliet) const {
     std::vector<Listed> files;
     for (const auto& [name, records] : GetParam().files) {
-      Listed file{joliet ? Lower(name) : name, 0, {}, {}};
+      Listed file{joliet ? Lower(name) : name, 0, {}, {}, TimeOfDay(GetParam().records[records.back()].day)};
       for (int r : records) file.saved.insert(file.saved.end(), made.data[r].begin(), made.data[r].end());
       file.size = static_cast<i64>(file.saved.size());
       file.streamed = file.saved;
@@ -300,6 +335,7 @@ class IsoMultiExtent : public ::testing::TestWithParam<Case> {
       for (size_t i = 0; i < expected.size() && !matched; ++i) {
         if (met[i] || f.name != expected[i].name || f.saved != expected[i].saved) continue;
         EXPECT_TRUE(f.streamed == f.saved) << f.name << ": the stream gives other bytes than the save";
+        EXPECT_EQ(f.time, expected[i].time) << f.name << " (" << f.size << " bytes) is dated wrongly";
         met[i] = matched = true;
       }
       EXPECT_TRUE(matched) << f.name << " (" << f.size << " bytes) holds wrong bytes";
