@@ -41,6 +41,7 @@ using testsupport::ScratchDir;
 
 constexpr u32 kSector = iso::kSectorSize;
 constexpr u8 kMore = iso::kDrFlagMultiExtent;
+constexpr u8 kAssociated = iso::kDrFlagAssociated;
 // The day of the month HandImage dates its records with.
 constexpr u8 kRecordDay = 6;
 
@@ -66,7 +67,8 @@ struct Rec {
   Place place = Place::kFollow;
   bool nextDirectorySector = false;  // the record opens the directory's next sector
   bool folder = false;
-  u8 day = kRecordDay;  // of May 2024, the record's date
+  u8 day = kRecordDay;      // of May 2024, the record's date
+  bool associated = false;  // the associated-file flag
 };
 
 struct Case {
@@ -87,6 +89,10 @@ Rec OnNextSector(Rec rec) {
 Rec Folder(const char* name) { return {name, kSector, false, Place::kFollow, false, true}; }
 Rec Dated(Rec rec, u8 day) {
   rec.day = day;
+  return rec;
+}
+Rec Associated(Rec rec) {
+  rec.associated = true;
   return rec;
 }
 
@@ -156,6 +162,22 @@ const Case kCases[] = {
     {"PartsDatedAsTheirOwnRecords",
      {More("HUGE.BIN", kSector), Dated(More("HUGE.BIN", 3000), 9), Last("HUGE.BIN", 100)},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}, {"HUGE.BIN", {2}}}},
+    // An associated file and the file it goes with share their identifier, yet are two
+    // files: a change of the associated flag ends a run, whole or broken.
+    {"AssociatedRecordAfterASection",
+     {More("HUGE.BIN", kSector), Associated(Last("HUGE.BIN", 100))},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}}},
+    {"SectionAfterAnAssociatedSection",
+     {Associated(More("HUGE.BIN", kSector)), Last("HUGE.BIN", 100)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}}},
+    {"AssociatedFileInSectionsBesideItsFile",
+     {Associated(More("HUGE.BIN", kSector)), Associated(Last("HUGE.BIN", 100)), More("HUGE.BIN", kSector),
+      Last("HUGE.BIN", 200, Place::kApart)},
+     {{"HUGE.BIN", {0, 1}}, {"HUGE.BIN", {2, 3}}}},
+    {"AssociatedFileInSectionsAfterABrokenRun",
+     {More("HUGE.BIN", 3000), More("HUGE.BIN", kSector), Associated(More("HUGE.BIN", kSector)),
+      Associated(Last("HUGE.BIN", 100))},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}, {"HUGE.BIN", {2, 3}}}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.title; }
@@ -233,7 +255,7 @@ CaseImage BuildImage(const Case& c) {
       const Bytes id = joliet ? JolietIdentifier(identifier) : Bytes(identifier.begin(), identifier.end());
       const u32 at = offset;
       hand.Record(sector, &offset, extents[i], r.folder ? kSector : r.bytes, r.folder,
-                  std::string(id.begin(), id.end()), r.more ? kMore : 0);
+                  std::string(id.begin(), id.end()), static_cast<u8>((r.more ? kMore : 0) | (r.associated ? kAssociated : 0)));
       hand.Put(sector, at + iso::kDrDate + 2, {r.day});
     }
   }
