@@ -26,6 +26,7 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoDate.h"
+#include "Kernel/Iso/IsoHierarchyRebuilder.h"
 #include "Kernel/Iso/IsoTestImages.h"
 #include "Kernel/Iso/IsoTrackReader.h"
 #include "Kernel/Stream/IFileStream.h"
@@ -57,8 +58,9 @@ constexpr u32 kLowStart = 30;
 constexpr u32 kDataStart = 50;
 
 // Where a record's data lies: right after the previous record's, two sectors further
-// on, in the low region (before everything placed so far), or past the medium's end.
-enum class Place { kFollow, kApart, kLow, kOffMedium };
+// on, in the low region (before everything placed so far), past the medium's end, or
+// from the last sector ISO9660 can address (its data then runs past that sector).
+enum class Place { kFollow, kApart, kLow, kOffMedium, kLastAddressable };
 
 struct Rec {
   const char* name;  // ISO9660 spelling; Joliet's is the same in lower case
@@ -145,6 +147,11 @@ const Case kCases[] = {
     {"SectionOutsideTheMedium",
      {More("HUGE.BIN", kSector), More("HUGE.BIN", kSector, Place::kOffMedium), Last("HUGE.BIN", 100)},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}}},
+    // Held within the 2^32 sectors ISO9660 can address, whether the medium's size is
+    // known or not (IsoMultiExtentUnknownMediumSize).
+    {"SectionPastTheAddressableSectors",
+     {More("HUGE.BIN", kSector), More("HUGE.BIN", 2 * kSector, Place::kLastAddressable), Last("HUGE.BIN", 100)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}}},
     {"FirstSectionOutsideTheMedium",
      {More("HUGE.BIN", kSector, Place::kOffMedium), More("HUGE.BIN", kSector), Last("HUGE.BIN", 100), Last("NEXT.DAT", 9)},
      {{"HUGE.BIN", {1}}, {"HUGE.BIN", {2}}, {"NEXT.DAT", {3}}}},
@@ -222,6 +229,7 @@ CaseImage BuildImage(const Case& c) {
     u32 extent = 0;
     switch (r.place) {
       case Place::kOffMedium: extent = kMediumSectors + 5; break;
+      case Place::kLastAddressable: extent = 0xFFFFFFFFu; break;
       case Place::kLow: extent = low; low += sectors; break;
       case Place::kApart: next += 2; [[fallthrough]];
       case Place::kFollow: extent = next; next += sectors; break;
@@ -232,7 +240,7 @@ CaseImage BuildImage(const Case& c) {
       u32 offset = 0;
       hand.Record(extent, &offset, extent, kSector, true, std::string(1, '\0'));
       hand.Record(extent, &offset, kIsoRoot, kRootSectors * kSector, true, std::string(1, '\1'));
-    } else if (r.place != Place::kOffMedium) {
+    } else if (r.place != Place::kOffMedium && r.place != Place::kLastAddressable) {
       hand.Put(extent, 0, made.data.back());
     }
     extents.push_back(extent);
@@ -423,36 +431,39 @@ TEST_P(IsoMultiExtent, FullScanListsEachFileOnce) {
   }
 }
 
-// A volume that fails the read of a directory sector (the drive's volume gives zeros
-// instead) breaks a run crossing that sector just the same, in both walks: the
-// records on either side are listed each alone.
-TEST(IsoMultiExtentFailedRead, BreaksTheRunCrossingTheSector) {
-  const Case& c = *std::find_if(std::begin(kCases), std::end(kCases), [](const Case& k) {
-    return std::string(k.title) == "DirectorySectorUnreadableInChain";
-  });
-  const CaseImage made = BuildImage(c);
-  ScratchDir scratch;
-  const fs::path image = scratch / "multi.iso";
-  testsupport::WriteWholeFile(image, made.image);
-  testsupport::TestImageVolume volume(image);
-  volume.unreadable = {kIsoRoot + 1, kJolietRoot + 1};
+const Case& CaseTitled(const std::string& title) {
+  return *std::find_if(std::begin(kCases), std::end(kCases), [&](const Case& k) { return k.title == title; });
+}
 
-  // The files of each hierarchy by the parent the walk gives them.
+// The files of each hierarchy by the parent the walk gives them: both Quick Scans and
+// the Full Scan over volume, told the medium has mediumSectors sectors (0: unknown).
+std::vector<std::pair<std::string, std::vector<IsoEntry>>> WalkEachHierarchy(testsupport::TestImageVolume& volume,
+                                                                             u64 mediumSectors) {
   std::vector<std::pair<std::string, std::vector<IsoEntry>>> walks;
   for (const int joliet : {0, 1}) {
     isotest::EntryCollector quick;
     i32 counter = 0;
-    KIsoTrackReader reader(&volume, joliet, volume.SectorCount(), &quick, nullptr, &counter);
-    ASSERT_EQ(reader.ReadDescriptors(1), 0);
-    ASSERT_EQ(reader.ListDirectories(), 0);
+    KIsoTrackReader reader(&volume, joliet, mediumSectors, &quick, nullptr, &counter);
+    EXPECT_EQ(reader.ReadDescriptors(1), 0);
+    EXPECT_EQ(reader.ListDirectories(), 0);
     walks.push_back({joliet ? "Quick Scan, Joliet" : "Quick Scan, ISO9660", quick.entries});
   }
-  const std::vector<IsoEntry> full = isotest::FullScanEntries(volume, IsoNewestPlausibleYear());
+  std::vector<IsoDirectoryExtent> hits;
+  isotest::FullScanEntries(volume, IsoNewestPlausibleYear(), &hits);
+  isotest::EntryCollector full;
+  KIsoHierarchyRebuilder(&volume, mediumSectors, &full).Rebuild(hits);
   for (const u32 root : {kIsoRoot, kJolietRoot}) {
     std::vector<IsoEntry> below;
-    std::copy_if(full.begin(), full.end(), std::back_inserter(below), [&](const IsoEntry& e) { return e.parentId == root; });
+    std::copy_if(full.entries.begin(), full.entries.end(), std::back_inserter(below),
+                 [&](const IsoEntry& e) { return e.parentId == root; });
     walks.push_back({root == kIsoRoot ? "Full Scan, ISO9660" : "Full Scan, Joliet", below});
   }
+  return walks;
+}
+
+// Every walk lists the files of the given records, each alone, and nothing more.
+void ExpectRecordsAlone(const std::vector<std::pair<std::string, std::vector<IsoEntry>>>& walks,
+                        const fs::path& image, const CaseImage& made, const std::vector<int>& records) {
   for (const auto& [walk, entries] : walks) {
     SCOPED_TRACE(walk);
     std::vector<Bytes> files;
@@ -462,10 +473,35 @@ TEST(IsoMultiExtentFailedRead, BreaksTheRunCrossingTheSector) {
       files.push_back(isotest::ReadEntryData(image, e));
     }
     std::sort(files.begin(), files.end());
-    std::vector<Bytes> expected = {made.data[0], made.data[2]};
+    std::vector<Bytes> expected;
+    for (int r : records) expected.push_back(made.data[r]);
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(files == expected) << files.size() << " files";
   }
+}
+
+// A volume that fails the read of a directory sector (the drive's volume gives zeros
+// instead) breaks a run crossing that sector just the same, in both walks: the
+// records on either side are listed each alone.
+TEST(IsoMultiExtentFailedRead, BreaksTheRunCrossingTheSector) {
+  const CaseImage made = BuildImage(CaseTitled("DirectorySectorUnreadableInChain"));
+  ScratchDir scratch;
+  const fs::path image = scratch / "multi.iso";
+  testsupport::WriteWholeFile(image, made.image);
+  testsupport::TestImageVolume volume(image);
+  volume.unreadable = {kIsoRoot + 1, kJolietRoot + 1};
+  ExpectRecordsAlone(WalkEachHierarchy(volume, volume.SectorCount()), image, made, {0, 2});
+}
+
+// When the medium's size is unknown, a section is still held within the 2^32 sectors
+// ISO9660 can address: one that runs past them breaks its run in both walks.
+TEST(IsoMultiExtentUnknownMediumSize, ASectionPastTheAddressableSectorsBreaksTheRun) {
+  const CaseImage made = BuildImage(CaseTitled("SectionPastTheAddressableSectors"));
+  ScratchDir scratch;
+  const fs::path image = scratch / "multi.iso";
+  testsupport::WriteWholeFile(image, made.image);
+  testsupport::TestImageVolume volume(image);
+  ExpectRecordsAlone(WalkEachHierarchy(volume, 0), image, made, {0, 2});
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, IsoMultiExtent, ::testing::ValuesIn(kCases),
