@@ -266,4 +266,46 @@ TEST_F(IsoStateRecord, ASplitFileOpensOnlyWhenEverySectionLiesOnTheMedium) {
   }
 }
 
+// A volume's reads give 2048-byte sectors, yet its geometry may state 512-byte ones
+// (an optical drive that does not say 2048) or none at all. A file loaded from a scan
+// result saves the same bytes on any of them, whether it lies in one run or in
+// sections apart.
+TEST_F(IsoStateRecord, AFileSavesTheSameBytesWhateverSectorSizeTheVolumeStates) {
+  struct Row {
+    const char* what;
+    int geometryResult;
+    u32 bytesPerSector;
+  };
+  const Row rows[] = {
+      {"2048-byte sectors", 0, 2048},
+      {"512-byte sectors", 0, 512},
+      {"no geometry", platform::kErrorNotReady, 0},
+  };
+  Bytes split = testsupport::PatternBytes(2 * 2048, 1);
+  for (const auto& [value, length] : std::vector<std::pair<u32, u32>>{{2, 2048}, {3, 904}}) {
+    const Bytes part = testsupport::PatternBytes(length, value);
+    split.insert(split.end(), part.begin(), part.end());
+  }
+  const Bytes run = testsupport::PatternBytes(2 * 2048, 1);
+  Bytes contiguousRecord;
+  Put32(contiguousRecord, 0);
+  Put32(contiguousRecord, 1);
+  const Bytes table = NodeTable(3000);
+  contiguousRecord.insert(contiguousRecord.end(), table.begin(), table.end());
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    volume.geometryResult = row.geometryResult;
+    volume.geometryBytesPerSector = row.bytesPerSector;
+    int result = -1;
+    ASSERT_EQ(Load(contiguousRecord), 1);
+    EXPECT_TRUE(SavedFileBytes(&result) == Bytes(run.begin(), run.begin() + 3000)) << "in one run";
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(Load(SplitRecord{}.Encode()), 1);
+    EXPECT_TRUE(SavedFileBytes(&result) == split) << "in sections";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(FileBytes() == split) << "in sections, through its stream";
+  }
+}
+
 }  // namespace
