@@ -41,6 +41,8 @@ constexpr u32 kDrIdentifier = 33;
 // The fixed part plus a one-byte identifier: anything shorter is not a record.
 constexpr u32 kDrMinLength = 34;
 constexpr u8 kDrFlagDirectory = 0x02;
+// An associated file: it shares its identifier with the file it goes with.
+constexpr u8 kDrFlagAssociated = 0x04;
 // Set on every record of a file recorded in several sections but its last.
 constexpr u8 kDrFlagMultiExtent = 0x80;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "Kernel/Base/ByteOrder.h"
 #include "platform/Win32Error.h"
@@ -14,9 +13,10 @@
 #include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoHierarchyRebuilder.h"
 #include "Kernel/Iso/IsoRecords.h"
+#include "Kernel/Iso/IsoSectionStream.h"
 #include "Kernel/Iso/IsoTrackReader.h"
 #include "Kernel/Iso/IsoWalkBounds.h"
-#include "Kernel/Stream/KExtentFileStream.h"
+#include "Kernel/Stream/IFileStream.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -196,13 +196,9 @@ bool KIsoFileSystem::MakeExtentRef(const FileNode* node, FileNode* ref) const {
 }
 
 IFileStream* KIsoFileSystem::OpenSplitFile(const FileNode* node) {
-  // The runs count 2048-byte sectors: the stream must read sectors of that size.
-  if (!m_pVolume || m_nBytesPerSector != iso::kSectorSize) return nullptr;
   KExtentList runs;
-  if (!GetDataRuns(node, &runs)) return nullptr;
-  std::unique_ptr<KExtentFileStream> stream(new (std::nothrow) KExtentFileStream(node, m_pVolume));
-  if (!stream || !stream->SetExtents(runs)) return nullptr;
-  return stream.release();
+  if (!m_pVolume || !GetDataRuns(node, &runs)) return nullptr;
+  return OpenIsoSectionStream(node, m_pVolume, runs);
 }
 
 int KIsoFileSystem::RecoverFile(FileNode* node, std::string* path) {

@@ -53,6 +53,8 @@ bool IsoDirectoryRecord::IsDirectory() const { return (flags & iso::kDrFlagDirec
 
 bool IsoDirectoryRecord::IsMultiExtent() const { return (flags & iso::kDrFlagMultiExtent) != 0; }
 
+bool IsoDirectoryRecord::IsAssociated() const { return (flags & iso::kDrFlagAssociated) != 0; }
+
 IsoDirectoryRecord::ParseResult IsoDirectoryRecord::Parse(std::span<const u8> sector, u32 offset,
                                                           IsoDirectoryRecord* out) {
   if (!out || offset >= sector.size()) return kEnd;

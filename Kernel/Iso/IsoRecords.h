@@ -63,6 +63,8 @@ struct IsoDirectoryRecord {
   bool IsDirectory() const;
   // Another record of the same identifier follows with the file's next section.
   bool IsMultiExtent() const;
+  // An associated file: another file than a record of the same identifier without it.
+  bool IsAssociated() const;
 
   // Parses the record at offset of sector. A record never crosses the end of the span.
   static ParseResult Parse(std::span<const u8> sector, u32 offset, IsoDirectoryRecord* out);

@@ -13,10 +13,14 @@ bool SameIdentifier(std::span<const u8> identifier, const std::vector<u8>& other
 
 }  // namespace
 
+bool KIsoSectionJoiner::SameFile(const IsoDirectoryRecord& record) const {
+  return record.IsAssociated() == m_bAssociated && SameIdentifier(record.identifier, m_Identifier);
+}
+
 bool KIsoSectionJoiner::Continues(const IsoDirectoryRecord& record, bool listed) const {
   // Every section before the last must fill its sectors, or the next would not start
   // where the file's bytes go on.
-  return listed && SameIdentifier(record.identifier, m_Identifier) && m_Pieces.size() < iso::kMaxFileSections &&
+  return listed && SameFile(record) && m_Pieces.size() < iso::kMaxFileSections &&
          m_Pieces.back().length % iso::kSectorSize == 0;
 }
 
@@ -30,7 +34,7 @@ void KIsoSectionJoiner::AddFile(const IsoDirectoryRecord& record, const IsoEntry
     BreakRun();
   }
   if (m_bBroken) {
-    if (SameIdentifier(record.identifier, m_Identifier)) {
+    if (SameFile(record)) {
       if (listed) m_Emit(entry);
       if (!record.IsMultiExtent()) m_bBroken = false;
       return;
@@ -42,6 +46,7 @@ void KIsoSectionJoiner::AddFile(const IsoDirectoryRecord& record, const IsoEntry
     return;
   }
   m_Identifier.assign(record.identifier.begin(), record.identifier.end());
+  m_bAssociated = record.IsAssociated();
   if (!listed) {
     // The first section is lost: the records after it are parts, not the file.
     m_bBroken = true;

@@ -1,9 +1,13 @@
 // A file larger than one extent can describe is recorded in several sections: a run
 // of consecutive records of one directory with one identifier, every one of them but
-// the file's last flagged multi-extent. The directory walks hand each file record
-// here in directory order, and say when anything else comes between two of them; a
-// whole run comes out as one entry (its size the sum of the sections, its date the
-// last record's), every other record as the entry it makes alone.
+// the file's last flagged multi-extent. An associated file shares its identifier with
+// the file it goes with, so a record whose associated flag differs from the run's
+// belongs to another file.
+//
+// The directory walks hand each file record here in directory order, and say when
+// anything else comes between two of them; a whole run comes out as one entry (its
+// size the sum of the sections, its date the last record's), every other record as
+// the entry it makes alone.
 //
 // A run that does not come whole (its records parted by another record or by a
 // sector that cannot be read, a section that does not lie on the medium or that
@@ -49,6 +53,8 @@ class KIsoSectionJoiner {
     u64 fileTime;
   };
 
+  // The record belongs to the file of the run being gathered or broken.
+  bool SameFile(const IsoDirectoryRecord& record) const;
   bool Continues(const IsoDirectoryRecord& record, bool listed) const;
   void EmitWhole();
   // The gathered records each as its own entry; the rest of the run follows them so.
@@ -58,6 +64,7 @@ class KIsoSectionJoiner {
   // The identifier of the run being gathered, or of a broken run whose records still
   // come one by one.
   std::vector<u8> m_Identifier;
+  bool m_bAssociated = false;
   bool m_bGathering = false;
   bool m_bBroken = false;
   // The run's first entry (its name and parent), and each record gathered.

@@ -3,8 +3,8 @@
 // the emulated drive: a table of directory layouts, each listed by both Quick Scans
 // and by the Full Scan, every file written out and read through its stream and
 // compared byte for byte; and the same after the reader's state went through a
-// scan-result record. A whole run is one file; a broken one is listed record by
-// record, as each record alone gives it.
+// scan-result record. A whole run is one file, dated as its last record; a broken
+// one is listed record by record, as each record alone gives it, date included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "Kernel/FileTree/TreeNode.h"
 #include "Kernel/Iso/IsoConstants.h"
 #include "Kernel/Iso/IsoDate.h"
+#include "Kernel/Iso/IsoHierarchyRebuilder.h"
 #include "Kernel/Iso/IsoTestImages.h"
 #include "Kernel/Iso/IsoTrackReader.h"
 #include "Kernel/Stream/IFileStream.h"
@@ -41,6 +42,9 @@ using testsupport::ScratchDir;
 
 constexpr u32 kSector = iso::kSectorSize;
 constexpr u8 kMore = iso::kDrFlagMultiExtent;
+constexpr u8 kAssociated = iso::kDrFlagAssociated;
+// The day of the month HandImage dates its records with.
+constexpr u8 kRecordDay = 6;
 
 // Where the image puts things. Each hierarchy's root takes three sectors; file data
 // goes from kDataStart on, or into a low region before it.
@@ -54,8 +58,9 @@ constexpr u32 kLowStart = 30;
 constexpr u32 kDataStart = 50;
 
 // Where a record's data lies: right after the previous record's, two sectors further
-// on, in the low region (before everything placed so far), or past the medium's end.
-enum class Place { kFollow, kApart, kLow, kOffMedium };
+// on, in the low region (before everything placed so far), past the medium's end, or
+// from the last sector ISO9660 can address (its data then runs past that sector).
+enum class Place { kFollow, kApart, kLow, kOffMedium, kLastAddressable };
 
 struct Rec {
   const char* name;  // ISO9660 spelling; Joliet's is the same in lower case
@@ -64,6 +69,8 @@ struct Rec {
   Place place = Place::kFollow;
   bool nextDirectorySector = false;  // the record opens the directory's next sector
   bool folder = false;
+  u8 day = kRecordDay;      // of May 2024, the record's date
+  bool associated = false;  // the associated-file flag
 };
 
 struct Case {
@@ -82,6 +89,14 @@ Rec OnNextSector(Rec rec) {
   return rec;
 }
 Rec Folder(const char* name) { return {name, kSector, false, Place::kFollow, false, true}; }
+Rec Dated(Rec rec, u8 day) {
+  rec.day = day;
+  return rec;
+}
+Rec Associated(Rec rec) {
+  rec.associated = true;
+  return rec;
+}
 
 const Case kCases[] = {
     {"ContiguousChain", {More("HUGE.BIN", 3 * kSector), Last("HUGE.BIN", 5000)}, {{"HUGE.BIN", {0, 1}}}},
@@ -111,6 +126,18 @@ const Case kCases[] = {
      {More("HUGE.BIN", kSector), OnNextSector(More("HUGE.BIN", kSector)), OnNextSector(Last("HUGE.BIN", 500))},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}},
      {1}},
+    // A run broken after its first record stays broken to its last: the records after
+    // the lost one are parts, however many of them make a run among themselves.
+    {"DirectorySectorUnreadableAfterTheFirstSection",
+     {More("HUGE.BIN", kSector), OnNextSector(More("HUGE.BIN", kSector, Place::kLow)),
+      OnNextSector(More("HUGE.BIN", kSector)), Last("HUGE.BIN", 500)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}, {"HUGE.BIN", {3}}},
+     {1}},
+    {"DirectorySectorUnreadableBeforeThreeSections",
+     {More("HUGE.BIN", kSector), OnNextSector(More("HUGE.BIN", kSector, Place::kLow)),
+      OnNextSector(More("HUGE.BIN", kSector)), More("HUGE.BIN", kSector), Last("HUGE.BIN", 500)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}, {"HUGE.BIN", {3}}, {"HUGE.BIN", {4}}},
+     {1}},
     {"LastRecordMissing",
      {More("HUGE.BIN", kSector), More("HUGE.BIN", kSector), Last("NEXT.DAT", 100)},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}, {"NEXT.DAT", {2}}}},
@@ -119,6 +146,11 @@ const Case kCases[] = {
      {{"FIRST.DAT", {0}}, {"HUGE.BIN", {1}}, {"HUGE.BIN", {2}}}},
     {"SectionOutsideTheMedium",
      {More("HUGE.BIN", kSector), More("HUGE.BIN", kSector, Place::kOffMedium), Last("HUGE.BIN", 100)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}}},
+    // Held within the 2^32 sectors ISO9660 can address, whether the medium's size is
+    // known or not (IsoMultiExtentUnknownMediumSize).
+    {"SectionPastTheAddressableSectors",
+     {More("HUGE.BIN", kSector), More("HUGE.BIN", 2 * kSector, Place::kLastAddressable), Last("HUGE.BIN", 100)},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {2}}}},
     {"FirstSectionOutsideTheMedium",
      {More("HUGE.BIN", kSector, Place::kOffMedium), More("HUGE.BIN", kSector), Last("HUGE.BIN", 100), Last("NEXT.DAT", 9)},
@@ -130,6 +162,29 @@ const Case kCases[] = {
     {"SectionEndingInsideASector",
      {More("HUGE.BIN", 3000), Last("HUGE.BIN", 100)},
      {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}}},
+    // Dates: a whole file's is its last record's, a part's its own record's.
+    {"WholeFileDatedAsItsLastRecord",
+     {More("HUGE.BIN", 2 * kSector), Dated(Last("HUGE.BIN", 100, Place::kLow), 9)},
+     {{"HUGE.BIN", {0, 1}}}},
+    {"PartsDatedAsTheirOwnRecords",
+     {More("HUGE.BIN", kSector), Dated(More("HUGE.BIN", 3000), 9), Last("HUGE.BIN", 100)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}, {"HUGE.BIN", {2}}}},
+    // An associated file and the file it goes with share their identifier, yet are two
+    // files: a change of the associated flag ends a run, whole or broken.
+    {"AssociatedRecordAfterASection",
+     {More("HUGE.BIN", kSector), Associated(Last("HUGE.BIN", 100))},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}}},
+    {"SectionAfterAnAssociatedSection",
+     {Associated(More("HUGE.BIN", kSector)), Last("HUGE.BIN", 100)},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}}},
+    {"AssociatedFileInSectionsBesideItsFile",
+     {Associated(More("HUGE.BIN", kSector)), Associated(Last("HUGE.BIN", 100)), More("HUGE.BIN", kSector),
+      Last("HUGE.BIN", 200, Place::kApart)},
+     {{"HUGE.BIN", {0, 1}}, {"HUGE.BIN", {2, 3}}}},
+    {"AssociatedFileInSectionsAfterABrokenRun",
+     {More("HUGE.BIN", 3000), More("HUGE.BIN", kSector), Associated(More("HUGE.BIN", kSector)),
+      Associated(Last("HUGE.BIN", 100))},
+     {{"HUGE.BIN", {0}}, {"HUGE.BIN", {1}}, {"HUGE.BIN", {2, 3}}}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.title; }
@@ -174,6 +229,7 @@ CaseImage BuildImage(const Case& c) {
     u32 extent = 0;
     switch (r.place) {
       case Place::kOffMedium: extent = kMediumSectors + 5; break;
+      case Place::kLastAddressable: extent = 0xFFFFFFFFu; break;
       case Place::kLow: extent = low; low += sectors; break;
       case Place::kApart: next += 2; [[fallthrough]];
       case Place::kFollow: extent = next; next += sectors; break;
@@ -184,7 +240,7 @@ CaseImage BuildImage(const Case& c) {
       u32 offset = 0;
       hand.Record(extent, &offset, extent, kSector, true, std::string(1, '\0'));
       hand.Record(extent, &offset, kIsoRoot, kRootSectors * kSector, true, std::string(1, '\1'));
-    } else if (r.place != Place::kOffMedium) {
+    } else if (r.place != Place::kOffMedium && r.place != Place::kLastAddressable) {
       hand.Put(extent, 0, made.data.back());
     }
     extents.push_back(extent);
@@ -205,8 +261,10 @@ CaseImage BuildImage(const Case& c) {
       const std::string text = joliet ? Lower(r.name) : std::string(r.name);
       const std::string identifier = r.folder ? text : text + ";1";
       const Bytes id = joliet ? JolietIdentifier(identifier) : Bytes(identifier.begin(), identifier.end());
+      const u32 at = offset;
       hand.Record(sector, &offset, extents[i], r.folder ? kSector : r.bytes, r.folder,
-                  std::string(id.begin(), id.end()), r.more ? kMore : 0);
+                  std::string(id.begin(), id.end()), static_cast<u8>((r.more ? kMore : 0) | (r.associated ? kAssociated : 0)));
+      hand.Put(sector, at + iso::kDrDate + 2, {r.day});
     }
   }
   made.image = std::move(hand.bytes);
@@ -214,13 +272,20 @@ CaseImage BuildImage(const Case& c) {
 }
 
 // A file as a tree lists it: its name, its size, the bytes written out and the bytes
-// its stream gives.
+// its stream gives, and its date.
 struct Listed {
   std::string name;
   i64 size;
   Bytes saved;
   Bytes streamed;
+  u64 time = 0;
 };
+
+// The file time of a record dated day (of May 2024, as HandImage dates records).
+u64 TimeOfDay(u8 day) {
+  const u8 date[7] = {124, 5, day, 7, 8, 9, 0};
+  return IsoDateToFileTime(IsoRecordingDate::FromBytes(date));
+}
 
 // Every file directly below folder, written out into out and read through its stream.
 std::vector<Listed> ListFiles(const TreeNode* folder, const fs::path& out) {
@@ -229,7 +294,7 @@ std::vector<Listed> ListFiles(const TreeNode* folder, const fs::path& out) {
   for (const TreeNode* c = folder ? KFileTree::FirstChild(folder) : nullptr; c; c = KFileTree::NextSibling(c)) {
     FileNode* node = c->node;
     if (node->IsDirectory()) continue;
-    Listed file{node->name, node->size, {}, {}};
+    Listed file{node->name, node->size, {}, {}, node->timeOrStart};
     std::string path = (out / std::to_string(files.size())).string();
     EXPECT_EQ(node->owner->RecoverFile(node, &path), 0) << node->name;
     file.saved = testsupport::ReadWholeFile(path);
@@ -280,7 +345,7 @@ class IsoMultiExtent : public ::testing::TestWithParam<Case> {
   std::vector<Listed> Expected(bool joliet) const {
     std::vector<Listed> files;
     for (const auto& [name, records] : GetParam().files) {
-      Listed file{joliet ? Lower(name) : name, 0, {}, {}};
+      Listed file{joliet ? Lower(name) : name, 0, {}, {}, TimeOfDay(GetParam().records[records.back()].day)};
       for (int r : records) file.saved.insert(file.saved.end(), made.data[r].begin(), made.data[r].end());
       file.size = static_cast<i64>(file.saved.size());
       file.streamed = file.saved;
@@ -300,6 +365,7 @@ class IsoMultiExtent : public ::testing::TestWithParam<Case> {
       for (size_t i = 0; i < expected.size() && !matched; ++i) {
         if (met[i] || f.name != expected[i].name || f.saved != expected[i].saved) continue;
         EXPECT_TRUE(f.streamed == f.saved) << f.name << ": the stream gives other bytes than the save";
+        EXPECT_EQ(f.time, expected[i].time) << f.name << " (" << f.size << " bytes) is dated wrongly";
         met[i] = matched = true;
       }
       EXPECT_TRUE(matched) << f.name << " (" << f.size << " bytes) holds wrong bytes";
@@ -365,36 +431,39 @@ TEST_P(IsoMultiExtent, FullScanListsEachFileOnce) {
   }
 }
 
-// A volume that fails the read of a directory sector (the drive's volume gives zeros
-// instead) breaks a run crossing that sector just the same, in both walks: the
-// records on either side are listed each alone.
-TEST(IsoMultiExtentFailedRead, BreaksTheRunCrossingTheSector) {
-  const Case& c = *std::find_if(std::begin(kCases), std::end(kCases), [](const Case& k) {
-    return std::string(k.title) == "DirectorySectorUnreadableInChain";
-  });
-  const CaseImage made = BuildImage(c);
-  ScratchDir scratch;
-  const fs::path image = scratch / "multi.iso";
-  testsupport::WriteWholeFile(image, made.image);
-  testsupport::TestImageVolume volume(image);
-  volume.unreadable = {kIsoRoot + 1, kJolietRoot + 1};
+const Case& CaseTitled(const std::string& title) {
+  return *std::find_if(std::begin(kCases), std::end(kCases), [&](const Case& k) { return k.title == title; });
+}
 
-  // The files of each hierarchy by the parent the walk gives them.
+// The files of each hierarchy by the parent the walk gives them: both Quick Scans and
+// the Full Scan over volume, told the medium has mediumSectors sectors (0: unknown).
+std::vector<std::pair<std::string, std::vector<IsoEntry>>> WalkEachHierarchy(testsupport::TestImageVolume& volume,
+                                                                             u64 mediumSectors) {
   std::vector<std::pair<std::string, std::vector<IsoEntry>>> walks;
   for (const int joliet : {0, 1}) {
     isotest::EntryCollector quick;
     i32 counter = 0;
-    KIsoTrackReader reader(&volume, joliet, volume.SectorCount(), &quick, nullptr, &counter);
-    ASSERT_EQ(reader.ReadDescriptors(1), 0);
-    ASSERT_EQ(reader.ListDirectories(), 0);
+    KIsoTrackReader reader(&volume, joliet, mediumSectors, &quick, nullptr, &counter);
+    EXPECT_EQ(reader.ReadDescriptors(1), 0);
+    EXPECT_EQ(reader.ListDirectories(), 0);
     walks.push_back({joliet ? "Quick Scan, Joliet" : "Quick Scan, ISO9660", quick.entries});
   }
-  const std::vector<IsoEntry> full = isotest::FullScanEntries(volume, IsoNewestPlausibleYear());
+  std::vector<IsoDirectoryExtent> hits;
+  isotest::FullScanEntries(volume, IsoNewestPlausibleYear(), &hits);
+  isotest::EntryCollector full;
+  KIsoHierarchyRebuilder(&volume, mediumSectors, &full).Rebuild(hits);
   for (const u32 root : {kIsoRoot, kJolietRoot}) {
     std::vector<IsoEntry> below;
-    std::copy_if(full.begin(), full.end(), std::back_inserter(below), [&](const IsoEntry& e) { return e.parentId == root; });
+    std::copy_if(full.entries.begin(), full.entries.end(), std::back_inserter(below),
+                 [&](const IsoEntry& e) { return e.parentId == root; });
     walks.push_back({root == kIsoRoot ? "Full Scan, ISO9660" : "Full Scan, Joliet", below});
   }
+  return walks;
+}
+
+// Every walk lists the files of the given records, each alone, and nothing more.
+void ExpectRecordsAlone(const std::vector<std::pair<std::string, std::vector<IsoEntry>>>& walks,
+                        const fs::path& image, const CaseImage& made, const std::vector<int>& records) {
   for (const auto& [walk, entries] : walks) {
     SCOPED_TRACE(walk);
     std::vector<Bytes> files;
@@ -404,10 +473,35 @@ TEST(IsoMultiExtentFailedRead, BreaksTheRunCrossingTheSector) {
       files.push_back(isotest::ReadEntryData(image, e));
     }
     std::sort(files.begin(), files.end());
-    std::vector<Bytes> expected = {made.data[0], made.data[2]};
+    std::vector<Bytes> expected;
+    for (int r : records) expected.push_back(made.data[r]);
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(files == expected) << files.size() << " files";
   }
+}
+
+// A volume that fails the read of a directory sector (the drive's volume gives zeros
+// instead) breaks a run crossing that sector just the same, in both walks: the
+// records on either side are listed each alone.
+TEST(IsoMultiExtentFailedRead, BreaksTheRunCrossingTheSector) {
+  const CaseImage made = BuildImage(CaseTitled("DirectorySectorUnreadableInChain"));
+  ScratchDir scratch;
+  const fs::path image = scratch / "multi.iso";
+  testsupport::WriteWholeFile(image, made.image);
+  testsupport::TestImageVolume volume(image);
+  volume.unreadable = {kIsoRoot + 1, kJolietRoot + 1};
+  ExpectRecordsAlone(WalkEachHierarchy(volume, volume.SectorCount()), image, made, {0, 2});
+}
+
+// When the medium's size is unknown, a section is still held within the 2^32 sectors
+// ISO9660 can address: one that runs past them breaks its run in both walks.
+TEST(IsoMultiExtentUnknownMediumSize, ASectionPastTheAddressableSectorsBreaksTheRun) {
+  const CaseImage made = BuildImage(CaseTitled("SectionPastTheAddressableSectors"));
+  ScratchDir scratch;
+  const fs::path image = scratch / "multi.iso";
+  testsupport::WriteWholeFile(image, made.image);
+  testsupport::TestImageVolume volume(image);
+  ExpectRecordsAlone(WalkEachHierarchy(volume, 0), image, made, {0, 2});
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, IsoMultiExtent, ::testing::ValuesIn(kCases),

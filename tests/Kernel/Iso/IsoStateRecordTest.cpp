@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Kernel/Iso/IsoFileSystem.h"
 #include "Kernel/Stream/IFileStream.h"
 #include "Kernel/support/TestImageVolume.h"
+#include "platform/Win32Error.h"
 #include "support/MemoryDataStream.h"
 #include "support/TestSupport.h"
 
@@ -100,8 +102,19 @@ class IsoStateRecord : public ::testing::Test {
     return bytes;
   }
 
+  // The file written out by the reader, or nothing when it wrote none; result is what
+  // the reader answered.
+  Bytes SavedFileBytes(int* result) {
+    const std::filesystem::path path = scratch / ("saved" + std::to_string(++saves));
+    std::string name = path.string();
+    *result = reader->RecoverFile(reader->GetNodeTable()->GetAt(2), &name);
+    return std::filesystem::exists(path) ? testsupport::ReadWholeFile(path) : Bytes{};
+  }
+
   TestImageVolume volume{100};
   std::unique_ptr<KIsoFileSystem> reader;
+  testsupport::ScratchDir scratch;
+  int saves = 0;
 };
 
 TEST_F(IsoStateRecord, ARecordWithoutSplitFilesLoadsAsItAlwaysDid) {
@@ -209,6 +222,89 @@ TEST_F(IsoStateRecord, ASplitRecordThatDoesNotFitItsNodesFailsTheLoad) {
     KIsoFileSystem shortReader(0);
     shortReader.SetVolume(&volume);
     EXPECT_EQ(shortReader.Load(&in), 0) << "cut at " << cut;
+  }
+}
+
+// A split record names whatever sectors the file says: a file one of whose sections
+// does not lie on the medium, or (the medium's size unknown) runs past the 2^32
+// sectors ISO9660 can address, loads with the rest but opens and saves nothing.
+TEST_F(IsoStateRecord, ASplitFileOpensOnlyWhenEverySectionLiesOnTheMedium) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<u32, u32>> sections;
+    bool sizeKnown;
+    bool opens;
+  };
+  const Row rows[] = {
+      {"the last section ends with the medium", {{40, 4096}, {70, 2048}, {99, 904}}, true, true},
+      {"the last section starts past the medium", {{40, 4096}, {70, 2048}, {100, 904}}, true, false},
+      {"a section runs past the medium", {{40, 4096}, {99, 4096}, {60, 904}}, true, false},
+      {"a section ends at the last addressable sector", {{40, 4096}, {0xFFFFFFFFu, 2048}, {60, 904}}, false, true},
+      {"a section runs past the last addressable sector", {{40, 4096}, {0xFFFFFFFFu, 4096}, {60, 904}}, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SplitRecord record;
+    record.sections = row.sections;
+    record.nodeSize = 0;
+    for (const auto& [extent, length] : row.sections) record.nodeSize += length;
+    volume.geometryResult = row.sizeKnown ? 0 : platform::kErrorNotReady;
+    ASSERT_EQ(Load(record.Encode()), 1);
+    FileNode* file = reader->GetNodeTable()->GetAt(2);
+    ASSERT_NE(reader->GetSplitSections(file), nullptr);
+    const std::unique_ptr<IFileStream> stream(reader->OpenFile(file));
+    EXPECT_EQ(stream != nullptr, row.opens);
+    int result = -1;
+    const Bytes saved = SavedFileBytes(&result);
+    if (row.opens) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(saved.size(), static_cast<size_t>(record.nodeSize));
+    } else {
+      EXPECT_EQ(result, platform::kErrorInvalidParameter);
+      EXPECT_TRUE(saved.empty());
+    }
+  }
+}
+
+// A volume's reads give 2048-byte sectors, yet its geometry may state 512-byte ones
+// (an optical drive that does not say 2048) or none at all. A file loaded from a scan
+// result saves the same bytes on any of them, whether it lies in one run or in
+// sections apart.
+TEST_F(IsoStateRecord, AFileSavesTheSameBytesWhateverSectorSizeTheVolumeStates) {
+  struct Row {
+    const char* what;
+    int geometryResult;
+    u32 bytesPerSector;
+  };
+  const Row rows[] = {
+      {"2048-byte sectors", 0, 2048},
+      {"512-byte sectors", 0, 512},
+      {"no geometry", platform::kErrorNotReady, 0},
+  };
+  Bytes split = testsupport::PatternBytes(2 * 2048, 1);
+  for (const auto& [value, length] : std::vector<std::pair<u32, u32>>{{2, 2048}, {3, 904}}) {
+    const Bytes part = testsupport::PatternBytes(length, value);
+    split.insert(split.end(), part.begin(), part.end());
+  }
+  const Bytes run = testsupport::PatternBytes(2 * 2048, 1);
+  Bytes contiguousRecord;
+  Put32(contiguousRecord, 0);
+  Put32(contiguousRecord, 1);
+  const Bytes table = NodeTable(3000);
+  contiguousRecord.insert(contiguousRecord.end(), table.begin(), table.end());
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    volume.geometryResult = row.geometryResult;
+    volume.geometryBytesPerSector = row.bytesPerSector;
+    int result = -1;
+    ASSERT_EQ(Load(contiguousRecord), 1);
+    EXPECT_TRUE(SavedFileBytes(&result) == Bytes(run.begin(), run.begin() + 3000)) << "in one run";
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(Load(SplitRecord{}.Encode()), 1);
+    EXPECT_TRUE(SavedFileBytes(&result) == split) << "in sections";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(FileBytes() == split) << "in sections, through its stream";
   }
 }
 
