@@ -26,6 +26,17 @@ int CloseAfter(platform::FileHandle file, int result) {
   return result != platform::kErrorSuccess ? result : closed;
 }
 
+// A contiguous node's start counts sectors of 2048 bytes on an optical volume and of
+// 512 bytes on anything else, whatever sector size the volume's geometry states: the
+// saver and the stream both read it so. The device-type query's result.
+int ContiguousSectorBytes(IVolumeIO* volume, u32* sectorBytes, bool* optical) {
+  int deviceType = 0;
+  const int typeResult = volume->GetDeviceType(&deviceType);
+  *optical = deviceType == 4;
+  *sectorBytes = *optical ? kOpticalSectorBytes : kOtherSectorBytes;
+  return typeResult;
+}
+
 }  // namespace
 
 int KFileSystemBase::IsContiguous(const FileNode* node) {
@@ -43,14 +54,14 @@ int KFileSystemBase::WriteAll(platform::FileHandle file, const void* buffer, u32
 
 int KFileSystemBase::CloseFile(platform::FileHandle file) { return platform::CloseFile(file); }
 
+
 int KFileSystemBase::SaveContiguousFile(IVolumeIO* volume, const FileNode* node,
                                         const std::string& path) {
   if (!volume || !IsContiguous(node)) return platform::kErrorInvalidParameter;
-  int deviceType = 0;
-  const int typeResult = volume->GetDeviceType(&deviceType);
+  u32 sectorBytes = 0;
+  bool optical = false;
+  const int typeResult = ContiguousSectorBytes(volume, &sectorBytes, &optical);
   if (typeResult != platform::kErrorSuccess) return typeResult;
-  const bool optical = deviceType == 4;
-  const u32 sectorBytes = optical ? kOpticalSectorBytes : kOtherSectorBytes;
   const u32 chunkSectors = optical ? kOpticalChunkSectors : kOtherChunkSectors;
 
   std::unique_ptr<u8[]> chunk(new (std::nothrow) u8[u64{chunkSectors} * sectorBytes]);
@@ -88,10 +99,13 @@ int KFileSystemBase::CopySectorsToFile(IVolumeIO* volume, u64 startSector, u64 s
 
 IFileStream* KFileSystemBase::OpenContiguousFile(const FileNode* node, IVolumeIO* volume) {
   if (!IsContiguous(node) || !volume) return nullptr;
-  std::unique_ptr<KExtentFileStream> stream(new (std::nothrow) KExtentFileStream(node, volume));
-  if (!stream) return nullptr;
   VolumeGeometry geometry{};
   if (volume->GetGeometry(&geometry) != platform::kErrorSuccess) return nullptr;
+  u32 sectorBytes = 0;
+  bool optical = false;
+  if (ContiguousSectorBytes(volume, &sectorBytes, &optical) != platform::kErrorSuccess) return nullptr;
+  std::unique_ptr<KExtentFileStream> stream(new (std::nothrow) KExtentFileStream(node, volume, sectorBytes));
+  if (!stream) return nullptr;
 
   // One run in the model; a file longer than one run can count (2^32 - 1 sectors) is
   // given as consecutive runs of the same stretch of sectors.

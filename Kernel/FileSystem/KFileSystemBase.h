@@ -44,7 +44,8 @@ class KFileSystemBase : public KProgressClient {
   int SaveContiguousFile(IVolumeIO* volume, const FileNode* node, const std::string& path);
 
   // A stream over the node's contiguous data, or null for a node without it, without
-  // a volume, or when the volume gives no geometry. The caller owns the stream.
+  // a volume, or when the volume gives no geometry or device type. It reads sectors
+  // of the size the saver writes them in. The caller owns the stream.
   IFileStream* OpenContiguousFile(const FileNode* node, IVolumeIO* volume);
 
   // Writes size bytes of stream, from its start, to a new file at path in chunks of

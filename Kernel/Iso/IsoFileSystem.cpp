@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "Kernel/Base/ByteOrder.h"
 #include "platform/Win32Error.h"
@@ -13,10 +14,9 @@
 #include "Kernel/Iso/IsoDirectorySieve.h"
 #include "Kernel/Iso/IsoHierarchyRebuilder.h"
 #include "Kernel/Iso/IsoRecords.h"
-#include "Kernel/Iso/IsoSectionStream.h"
 #include "Kernel/Iso/IsoTrackReader.h"
 #include "Kernel/Iso/IsoWalkBounds.h"
-#include "Kernel/Stream/IFileStream.h"
+#include "Kernel/Stream/KExtentFileStream.h"
 #include "Kernel/Strings/StringIds.h"
 #include "Kernel/Strings/StringTable.h"
 #include "Kernel/Volume/VolumeIO.h"
@@ -198,7 +198,11 @@ bool KIsoFileSystem::MakeExtentRef(const FileNode* node, FileNode* ref) const {
 IFileStream* KIsoFileSystem::OpenSplitFile(const FileNode* node) {
   KExtentList runs;
   if (!m_pVolume || !GetDataRuns(node, &runs)) return nullptr;
-  return OpenIsoSectionStream(node, m_pVolume, runs);
+  // The runs count ISO9660's sectors, which every volume's reads deliver whatever
+  // sector size its geometry states.
+  std::unique_ptr<KExtentFileStream> stream(new (std::nothrow) KExtentFileStream(node, m_pVolume, iso::kSectorSize));
+  if (!stream || !stream->SetExtents(runs)) return nullptr;
+  return stream.release();
 }
 
 int KIsoFileSystem::RecoverFile(FileNode* node, std::string* path) {

@@ -31,6 +31,11 @@ KExtentFileStream::KExtentFileStream(const FileNode* node, IVolumeIO* volume)
   }
 }
 
+KExtentFileStream::KExtentFileStream(const FileNode* node, IVolumeIO* volume, u32 bytesPerSector)
+    : KExtentFileStream(node, volume) {
+  if (bytesPerSector != 0) m_nBytesPerSector = bytesPerSector;
+}
+
 int KExtentFileStream::SetExtents(const KExtentList& runs) {
   std::vector<u64> ends;
   try {

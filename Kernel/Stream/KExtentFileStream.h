@@ -24,6 +24,9 @@ class KExtentFileStream : public IFileStream {
   // outlive the stream) gives the bytes per sector, 512 when its geometry cannot be
   // had. Either may be null.
   KExtentFileStream(const FileNode* node, IVolumeIO* volume);
+  // The same over runs counted in sectors of bytesPerSector bytes, which the reader
+  // that made them knows (a volume may state another size than its reads deliver).
+  KExtentFileStream(const FileNode* node, IVolumeIO* volume, u32 bytesPerSector);
 
   // Replaces the runs with a copy of runs, in order. 1, or 0 (runs unchanged) without
   // memory.

@@ -234,6 +234,43 @@ TEST(OpenContiguousFile, StreamsTheFoundFileAsItWasWrittenOut) {
   EXPECT_EQ(runs->GetExtents().GetAt(0).count, 20u);
 }
 
+TEST(OpenContiguousFile, ReadsTheBytesTheSaverWritesWhateverSectorSizeTheGeometryStates) {
+  // An optical volume reads 2048-byte sectors even when its geometry states 512 (a
+  // drive that does not say 2048): the start counts those, for the stream as for the
+  // saver. Any other volume counts 512-byte sectors.
+  const struct {
+    const char* what;
+    u32 readBytes;
+    u32 statedBytes;
+    int deviceType;
+  } cases[] = {
+      {"optical", 2048, 0, 4},
+      {"optical stating 512-byte sectors", 2048, 512, 4},
+      {"a disk of 512-byte sectors", 512, 0, 3},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    LoggingVolume volume(1000, c.readBytes, c.deviceType);
+    volume.geometryBytesPerSector = c.statedBytes;
+    FakeFileSystem reader(0);
+    reader.SetVolume(&volume);
+    FileNode node = ContiguousNode("found.bin", 41, 5000);
+    const std::vector<u8> expected = volume.Expected(41, 0, 5000);
+    std::string path = (dir / "found.bin").string();
+    ASSERT_EQ(reader.RecoverFile(&node, &path), 0) << c.what;
+    EXPECT_EQ(ReadWholeFile(path), expected) << c.what;
+
+    std::unique_ptr<IFileStream> stream(reader.OpenFile(&node));
+    ASSERT_NE(stream, nullptr) << c.what;
+    ASSERT_EQ(stream->Seek(0, 2100, nullptr), 1);
+    std::vector<u8> read(2900);
+    u64 done = 0;
+    EXPECT_EQ(stream->Read(read.data(), read.size(), &done), 1) << c.what;
+    EXPECT_EQ(done, 2900u) << c.what;
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), expected.begin() + 2100)) << c.what;
+  }
+}
+
 TEST(OpenContiguousFile, GivesNothingWithoutContiguousDataVolumeOrGeometry) {
   LoggingVolume volume(100);
   FakeFileSystem reader(0);
