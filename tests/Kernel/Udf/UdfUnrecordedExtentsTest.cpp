@@ -7,7 +7,8 @@
 // its source with the holes' runs zeroed, reads it so through its stream across every
 // seam between runs, and does so again after its state is saved and loaded; and no
 // save or stream read fails a read of the drive or hears of zeros. A sector lost
-// beside a hole is the only zeros a save hears of.
+// beside a hole is the only zeros a save hears of. And the Full Scan still refuses an
+// entry that counts fewer blocks recorded than its size needs and names no hole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
