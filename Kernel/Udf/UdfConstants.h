@@ -76,7 +76,11 @@ constexpr u32 kShortAdBytes = 8;
 constexpr u32 kLongAdBytes = 16;
 constexpr u32 kExtendedAdBytes = 20;
 constexpr u32 kExtentLengthMask = 0x3FFFFFFF;
-// Extent type 3 in the top two bits: the extent holds the next allocation descriptors.
+// Extent types, in the top two bits of a length word: recorded data, space allocated
+// but never written, neither (a hole of a sparse file), and the next descriptors.
+constexpr u32 kExtentTypeRecorded = 0;
+constexpr u32 kExtentTypeAllocated = 1;
+constexpr u32 kExtentTypeUnallocated = 2;
 constexpr u32 kExtentTypeContinuation = 3;
 
 // Allocation extent descriptor (258): its descriptor area follows byte 24.

@@ -13,6 +13,7 @@ bool UdfDirectoryExtents::Build(const std::vector<UdfFoundEntry>& entries, u32 v
       const UdfFoundEntry& entry = entries[k];
       if (entry.embeddedDir || !entry.IsDirectory()) continue;
       for (const SectorExtent& extent : entry.extents) {
+        if (!extent.recorded) continue;
         // Runs hold logical blocks during the scan, each below 2^32.
         const i64 first = static_cast<i64>(extent.start) + votedStart;
         m_Extents.push_back(Extent{first, first + extent.count, k});

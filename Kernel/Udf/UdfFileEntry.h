@@ -47,7 +47,10 @@ struct UdfParsedEntry {
 // descriptor must be sound (tag checksum, version, CRC), of identifier 261 or 266,
 // of allocation type 0 to 3, and its extended attributes and allocation descriptors
 // (L_EA, L_AD) must lie within bytes. Descriptors are walked until one of length 0;
-// one of extent type 3 ends the walk and is given as the continuation. 1 or 0.
+// one of extent type 3 ends the walk and is given as the continuation. An extent of
+// type 1 or 2 (allocated but not recorded, or neither), and the part of an extended
+// descriptor's extent past its recorded length (in whole blocks), give runs that are
+// not recorded: zeros of their length, whatever their address. 1 or 0.
 int ParseFileEntry(std::span<const u8> bytes, u64 partitionStart, UdfParsedEntry* out);
 
 // Appends the runs of the allocation extent descriptor in bytes (tag 258, its
@@ -58,7 +61,8 @@ int ParseAllocationExtent(std::span<const u8> bytes, u32 allocationType, u64 par
 
 // The Full Scan's test for a sector that holds a file entry: a sound descriptor of
 // identifier 261 or 266; when logical blocks recorded is nonzero, it equals
-// ceil(information length / 2048); and the access, modification and attribute
+// ceil(information length / 2048), or is less when the entry's own descriptors name
+// an extent that is not recorded (a file with holes); and the access, modification and attribute
 // times pass IsUdfTimestampSane.
 bool IsFileEntrySane(std::span<const u8> bytes);
 

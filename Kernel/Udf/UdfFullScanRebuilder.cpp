@@ -262,7 +262,7 @@ void UdfFullScanRebuilder::ReadRecoveredDir(UdfFoundEntry* entry, u32 base, u32 
   if (entry->extents.IsEmpty()) return;
   KExtentList moved;
   for (const SectorExtent& extent : entry->extents) {
-    if (!moved.Add(extent.start + m_nVotedStart, extent.count)) return;
+    if (!moved.Add(SectorExtent{extent.start + m_nVotedStart, extent.count, extent.recorded})) return;
   }
   u64 bytes = 0;
   const std::unique_ptr<u8[]> data = m_pReader->ReadDirectoryExtents(moved, &bytes);

@@ -11,6 +11,9 @@
 #include "Kernel/Udf/UdfConstants.h"
 
 // One accepted file entry.
+// The data start of an entry with no recorded data of its own.
+constexpr u32 kNoDataStart = 0xFFFFFFFFu;
+
 struct UdfFoundEntry {
   // Its data lies inside the entry and begins with a sound identifier descriptor.
   i32 embeddedDir = 0;
@@ -22,9 +25,9 @@ struct UdfFoundEntry {
   i32 index = 0;
   u32 tagLocation = 0;  // the entry's logical block
   u32 ownSector = 0;    // where it was found
-  // The logical block of its first run; its own sector when the data is embedded;
-  // 0xFFFFFFFF when it has neither.
-  u32 dataStart = 0xFFFFFFFFu;
+  // The logical block of its first run of recorded data; its own sector when the data
+  // is embedded; kNoDataStart when it has neither.
+  u32 dataStart = kNoDataStart;
   u64 modified = 0;  // 100 ns units since 1601, no time-zone conversion
   u64 size = 0;      // the information length
   u64 uniqueId = 0;

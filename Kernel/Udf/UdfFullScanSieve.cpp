@@ -22,6 +22,15 @@ bool HasFollower(std::span<const u8> bytes, u32 fidLength) {
   return fidLength >= 1 && fidLength < bytes.size() && ParseFid(bytes.subspan(fidLength), &follower);
 }
 
+// Where the entry's data begins on the disc: its first run that holds recorded data,
+// for a hole's address means nothing. None for a file wholly unrecorded.
+u32 FirstRecordedBlock(const KExtentList& extents) {
+  for (const SectorExtent& extent : extents) {
+    if (extent.recorded) return static_cast<u32>(extent.start);
+  }
+  return kNoDataStart;
+}
+
 }  // namespace
 
 void UdfFullScanSieve::Clear() {
@@ -97,7 +106,7 @@ void UdfFullScanSieve::AcceptFileEntry(ScanStats* stats, u32 sector, std::span<c
   entry.uniqueId = FileEntryUniqueId(bytes);
   entry.fileType = parsed.fileType;
   if (!parsed.extents.IsEmpty()) {
-    entry.dataStart = static_cast<u32>(parsed.extents.GetAt(0).start);
+    entry.dataStart = FirstRecordedBlock(parsed.extents);
   } else if (parsed.allocationType == kAdEmbedded) {
     entry.dataStart = sector;
     UdfFid fid;

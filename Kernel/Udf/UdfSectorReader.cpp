@@ -1,6 +1,7 @@
 #include "Kernel/Udf/UdfSectorReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_set>
 
@@ -50,7 +51,7 @@ std::unique_ptr<u8[]> UdfSectorReader::ReadExtents(const KExtentList& extents, u
   u32 largest = 0;
   for (const SectorExtent& extent : extents) {
     total += extent.count;
-    largest = std::max(largest, extent.count);
+    if (extent.recorded) largest = std::max(largest, extent.count);
   }
   if (total == 0 || total > BufferSectorLimit()) return nullptr;
   // Each read fills count sectors of the volume's size; on a volume of sectors
@@ -61,8 +62,12 @@ std::unique_ptr<u8[]> UdfSectorReader::ReadExtents(const KExtentList& extents, u
   u64 offset = 0;
   for (const SectorExtent& extent : extents) {
     if (extent.count == 0) continue;
-    // What cannot be read holds no descriptor, as a drive's unreadable sector does.
-    ReadSectorsOrZeros(m_pVolume, extent.start, buffer.get() + offset, extent.count, kBlockBytes);
+    if (!extent.recorded) {
+      std::memset(buffer.get() + offset, 0, u64{extent.count} * kBlockBytes);
+    } else {
+      // What cannot be read holds no descriptor, as a drive's unreadable sector does.
+      ReadSectorsOrZeros(m_pVolume, extent.start, buffer.get() + offset, extent.count, kBlockBytes);
+    }
     offset += u64{extent.count} * kBlockBytes;
   }
   *bytes = total * kBlockBytes;

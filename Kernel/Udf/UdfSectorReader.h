@@ -33,7 +33,8 @@ class UdfSectorReader {
   std::unique_ptr<u8[]> ReadSectors(u64 sector, u32 count) const;
   // The sectors an entry's runs name, in order, into one buffer of 2048 bytes per
   // sector; null when they name none, more than the medium or the cap holds, or
-  // memory runs out. A run that cannot be read is left as zeros.
+  // memory runs out. A run that cannot be read, or that holds no recorded data, is
+  // left as zeros.
   std::unique_ptr<u8[]> ReadExtents(const KExtentList& extents, u64* bytes) const;
 
   void ResetDirectoryBudget();

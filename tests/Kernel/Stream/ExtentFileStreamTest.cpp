@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Kernel/FileNode/FileNode.h"
@@ -29,8 +30,8 @@ KExtentList Runs(std::initializer_list<SectorExtent> runs) {
 std::vector<u8> FileBytes(const LoggingVolume& volume, const KExtentList& runs, u64 size) {
   std::vector<u8> bytes;
   for (const SectorExtent& run : runs) {
-    const std::vector<u8> part =
-        volume.Expected(run.start, 0, u64{run.count} * volume.BytesPerSector());
+    const u64 runBytes = u64{run.count} * volume.BytesPerSector();
+    const std::vector<u8> part = run.recorded ? volume.Expected(run.start, 0, runBytes) : std::vector<u8>(runBytes, 0);
     bytes.insert(bytes.end(), part.begin(), part.end());
   }
   bytes.resize(size < bytes.size() ? size : bytes.size());
@@ -81,6 +82,73 @@ TEST(ExtentFileStream, AsksForExactlyTheSectorsThatHoldEachPiece) {
     i64 now = -1;
     stream.Seek(1, 0, &now);
     EXPECT_EQ(now, c.position + static_cast<i64>(done));
+  }
+}
+
+TEST(ExtentFileStream, RunsWithoutRecordedDataReadAsZerosAndAreNeverRead) {
+  // A hole of 3 sectors whose address names recorded sectors, and one at the end whose
+  // address lies far past the medium.
+  const KExtentList runs = Runs({{100, 2}, {101, 3, false}, {300, 1}, {1u << 30, 2, false}});
+  const u64 size = 8 * 2048 - 100;
+  const struct {
+    i64 position;
+    u64 length;
+    std::vector<Request> requests;
+  } cases[] = {
+      {0, size, {{100, 2}, {300, 1}}},
+      {4096, 3 * 2048, {}},                // the hole alone
+      {4000, 2000, {{101, 1}}},            // into the hole
+      {5 * 2048 - 10, 2058, {{300, 1}}},   // out of the hole, across the whole next run
+      {6 * 2048 + 7, size - 6 * 2048 - 7, {}},  // the hole at the end
+  };
+  for (const auto& c : cases) {
+    LoggingVolume volume(1000);
+    FileNode node = MakeNode("sparse.bin", static_cast<i64>(size));
+    KExtentFileStream stream(&node, &volume);
+    ASSERT_EQ(stream.SetExtents(runs), 1);
+    ASSERT_EQ(stream.Seek(0, c.position, nullptr), 1);
+    std::vector<u8> out(c.length, 0xEE);
+    u64 done = 0;
+    EXPECT_EQ(stream.Read(out.data(), c.length, &done), 1) << c.position;
+    EXPECT_EQ(done, c.length) << c.position;
+    EXPECT_EQ(volume.requests, c.requests) << c.position;
+    const std::vector<u8> file = FileBytes(volume, runs, size);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), file.begin() + c.position)) << c.position;
+  }
+}
+
+TEST(ExtentFileStream, EveryPositionFindsItsRunWhateverOrderItIsReadIn) {
+  // Many runs of 0 to 3 sectors, some not recorded, read from random positions in
+  // random lengths, forward, backward and on from the last read: every read gives the
+  // file's bytes.
+  std::mt19937 random(44);
+  KExtentList runs;
+  u64 sectors = 0;
+  for (int i = 0; i < 400; ++i) {
+    const u32 count = static_cast<u32>(random() % 4);
+    runs.Add(SectorExtent{900 - static_cast<u64>(i) * 2, count, random() % 5 != 0});
+    sectors += count;
+  }
+  const u64 size = sectors * 2048 - 77;
+  LoggingVolume volume(1000);
+  const std::vector<u8> file = FileBytes(volume, runs, size);
+  FileNode node = MakeNode("many.bin", static_cast<i64>(size));
+  KExtentFileStream stream(&node, &volume);
+  ASSERT_EQ(stream.SetExtents(runs), 1);
+  std::vector<u8> out;
+  for (int i = 0; i < 2000; ++i) {
+    const u64 length = random() % 3 == 0 ? random() % 9000 : random() % 300;
+    if (random() % 4 != 0) {
+      ASSERT_EQ(stream.Seek(0, static_cast<i64>(random() % (size + 1)), nullptr), 1);
+    }
+    i64 position = 0;
+    stream.Seek(1, 0, &position);
+    out.assign(length, 0xEE);
+    u64 done = 0;
+    ASSERT_EQ(stream.Read(out.data(), length, &done), 1) << position << "+" << length;
+    ASSERT_EQ(done, std::min<u64>(length, size - static_cast<u64>(position)));
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(done), file.begin() + position))
+        << position << "+" << length;
   }
 }
 

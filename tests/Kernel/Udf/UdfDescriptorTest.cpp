@@ -212,14 +212,12 @@ TEST(UdfTime, ConvertsAndJudgesTimestamps) {
 
 TEST(UdfFileEntry, ParsesRunsEmbeddedDataAndContinuations) {
   UdfParsedEntry entry;
-  // Extent type 1 in the top bits does not count: one sector of 2048 bytes.
-  ASSERT_EQ(ParseFileEntry(MakeEntry({.informationLength = 2048,
-                                      .descriptors = ShortAd(0x40000000u | 2048, 9)}),
-                           1000, &entry),
+  ASSERT_EQ(ParseFileEntry(MakeEntry({.informationLength = 2048, .descriptors = ShortAd(2048, 9)}), 1000, &entry),
             1);
   ASSERT_EQ(entry.extents.GetCount(), 1);
   EXPECT_EQ(entry.extents.GetAt(0).start, 1009u);
   EXPECT_EQ(entry.extents.GetAt(0).count, 1u);
+  EXPECT_TRUE(entry.extents.GetAt(0).recorded);
   EXPECT_EQ(entry.tagLocation, 77u);
   EXPECT_EQ(entry.modifiedTime.month, 6);
 
@@ -258,6 +256,69 @@ TEST(UdfFileEntry, ParsesRunsEmbeddedDataAndContinuations) {
   EXPECT_EQ(entry.embedded[99], 0xAB);
 }
 
+std::vector<u8> LongAd(u32 lengthWord, u32 block) {
+  std::vector<u8> b(16, 0);
+  Put32(&b, 0, lengthWord);
+  Put32(&b, 4, block);
+  return b;
+}
+
+std::vector<u8> ExtendedAd(u32 lengthWord, u32 recordedWord, u32 block) {
+  std::vector<u8> b(20, 0);
+  Put32(&b, 0, lengthWord);
+  Put32(&b, 4, recordedWord);
+  Put32(&b, 8, lengthWord & 0x3FFFFFFF);
+  Put32(&b, 12, block);
+  return b;
+}
+
+TEST(UdfFileEntry, ExtentsThatHoldNoRecordedDataAreRunsOfZeros) {
+  // Extent types in the top two bits: 1 allocated but not recorded, 2 neither. Such
+  // an extent's address means nothing; an extended descriptor's extent past its
+  // recorded length is not recorded either (in whole blocks).
+  constexpr u32 kAllocated = 1u << 30;
+  constexpr u32 kNeither = 2u << 30;
+  struct Run {
+    u64 start;
+    u32 count;
+    bool recorded;
+    bool operator==(const Run&) const = default;
+  };
+  const struct {
+    const char* what;
+    u16 allocationType;
+    std::vector<u8> descriptors;
+    std::vector<Run> runs;
+  } cases[] = {
+      {"short, a hole between two runs", 0,
+       Concat({ShortAd(4096, 10), ShortAd(kNeither | 4096, 0), ShortAd(2048, 20)}),
+       {{1010, 2, true}, {0, 2, false}, {1020, 1, true}}},
+      {"short, allocated space at the start", 0, Concat({ShortAd(kAllocated | 6144, 30), ShortAd(100, 40)}),
+       {{0, 3, false}, {1040, 1, true}}},
+      {"short, a hole whose address lies past any medium", 0,
+       Concat({ShortAd(2048, 10), ShortAd(kNeither | 2048, 0xFFFFFFF0u)}), {{1010, 1, true}, {0, 1, false}}},
+      {"long, a hole at the end", 1, Concat({LongAd(2048, 10), LongAd(kNeither | 8192, 0)}),
+       {{1010, 1, true}, {0, 4, false}}},
+      {"long, allocated but not recorded", 1, LongAd(kAllocated | 2048, 7), {{0, 1, false}}},
+      {"extended, recorded in part", 2, ExtendedAd(8192, 2048, 50), {{1050, 1, true}, {0, 3, false}}},
+      {"extended, recorded to a part block", 2, ExtendedAd(8192, 2049, 50), {{1050, 2, true}, {0, 2, false}}},
+      {"extended, recorded whole", 2, ExtendedAd(4096, 4096, 50), {{1050, 2, true}}},
+      {"extended, a recorded length beyond the extent", 2, ExtendedAd(4096, 9000, 50), {{1050, 2, true}}},
+      {"extended, not allocated", 2, ExtendedAd(kNeither | 4096, 4096, 50), {{0, 2, false}}},
+  };
+  for (const auto& c : cases) {
+    UdfParsedEntry entry;
+    ASSERT_EQ(ParseFileEntry(MakeEntry({.flags = c.allocationType, .informationLength = 1 << 20,
+                                        .descriptors = c.descriptors}),
+                             1000, &entry),
+              1)
+        << c.what;
+    std::vector<Run> runs;
+    for (const SectorExtent& run : entry.extents) runs.push_back({run.recorded ? run.start : 0, run.count, run.recorded});
+    EXPECT_EQ(runs, c.runs) << c.what;
+  }
+}
+
 TEST(UdfFileEntry, RefusesLengthsBeyondTheEntry) {
   UdfParsedEntry entry;
   const struct {
@@ -292,6 +353,15 @@ TEST(UdfFileEntry, JudgesEntriesForTheSieve) {
   EXPECT_TRUE(
       IsFileEntrySane(MakeEntry({.identifier = 266, .informationLength = 1, .blocksRecorded = 1})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = 4097, .blocksRecorded = 2})));
+  // A file with holes records fewer blocks than its size spans: its own descriptors
+  // must name an extent that is not recorded, and it never records more.
+  const std::vector<u8> holed = Concat({ShortAd(2048, 10), ShortAd((2u << 30) | 2048, 0), ShortAd(2048, 12)});
+  const std::vector<u8> whole = Concat({ShortAd(2048, 10), ShortAd(2048, 11), ShortAd(2048, 12)});
+  EXPECT_TRUE(IsFileEntrySane(MakeEntry({.informationLength = 6144, .blocksRecorded = 2, .descriptors = holed})));
+  EXPECT_TRUE(IsFileEntrySane(MakeEntry({.identifier = 266, .flags = 2, .informationLength = 8192,
+                                         .blocksRecorded = 1, .descriptors = ExtendedAd(8192, 2048, 9)})));
+  EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = 6144, .blocksRecorded = 2, .descriptors = whole})));
+  EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = 6144, .blocksRecorded = 4, .descriptors = holed})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.month = 0})));
   EXPECT_FALSE(IsFileEntrySane(MakeEntry({.informationLength = ~0ull, .blocksRecorded = 1})));
 }
