@@ -123,11 +123,17 @@ const Row kRows[] = {
     {"LongType2", "--vat 200", {"sparse/odd.bin:0:2", "sparse/twelve.bin:1:2", "a.bin:1:2", "sub/deeper/big.dat:17:2"}},
     {"LongType1", "--vat 150", {"sparse/odd.bin:0:1", "sparse/twelve.bin:1:1", "a.bin:1:1", "sub/deeper/big.dat:17:1"}},
     {"ExtendedEntry", "--vat none --efe", {"sparse/twelve.bin:1:2", "sparse/odd.bin:2:1"}},
-    // Three descriptors in the entry and three in each block after it: runs 5, 10 and
-    // 17 lie in the first, third and last of those blocks.
-    {"ContinuedShort", "--vat none --aed 3", {"sub/deeper/big.dat:5:2", "sub/deeper/big.dat:10:1", "sub/deeper/big.dat:17:2"}},
-    // Two and two: runs 2 and 3 fill the first block after the entry, 16 the last.
-    {"ContinuedLong", "--vat 200 --efe --aed 2", {"sub/deeper/big.dat:2:1", "sub/deeper/big.dat:3:2", "sub/deeper/big.dat:16:2"}},
+    // Three descriptors in the entry and three in each block after it: run 1 lies in
+    // the entry, runs 5, 10 and 17 in the first, third and last of those blocks.
+    {"ContinuedShort", "--vat none --aed 3",
+     {"sub/deeper/big.dat:1:2", "sub/deeper/big.dat:5:2", "sub/deeper/big.dat:10:1", "sub/deeper/big.dat:17:2"}},
+    // Two and two: run 0 in the entry, runs 2 and 3 fill the first block after it, 16
+    // the last.
+    {"ContinuedLong", "--vat 200 --efe --aed 2",
+     {"sub/deeper/big.dat:0:2", "sub/deeper/big.dat:2:1", "sub/deeper/big.dat:3:2", "sub/deeper/big.dat:16:2"}},
+    // Holes only past the entry: its own descriptors name none, though it counts two
+    // blocks fewer than its size spans.
+    {"HolesOnlyPastTheEntry", "--vat none --aed 3", {"sub/deeper/big.dat:5:2", "sub/deeper/big.dat:17:2"}},
     {"WholeFiles", "--vat none", {"sparse/twelve.bin:all:2", "sparse/odd.bin:all:1", "exact.dat:all:2"}},
     {"PastTheMediumShort", "--vat none", {"sparse/twelve.bin:1:2:0xFFFFFF", "sparse/odd.bin:1:1:0xFFFFFF"}},
     {"PastTheMediumLong", "--vat 200", {"sparse/twelve.bin:1:2:0xFFFFFF", "a.bin:1:1:0xFFFFFF"}},
