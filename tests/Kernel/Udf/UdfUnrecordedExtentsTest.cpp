@@ -137,7 +137,24 @@ const Row kRows[] = {
     {"WholeFiles", "--vat none", {"sparse/twelve.bin:all:2", "sparse/odd.bin:all:1", "exact.dat:all:2"}},
     {"PastTheMediumShort", "--vat none", {"sparse/twelve.bin:1:2:0xFFFFFF", "sparse/odd.bin:1:1:0xFFFFFF"}},
     {"PastTheMediumLong", "--vat 200", {"sparse/twelve.bin:1:2:0xFFFFFF", "a.bin:1:1:0xFFFFFF"}},
+    // A first run that is a hole naming block 40, where sub/deeper's descriptors lie
+    // (see the layout test below): a hole's address is no place of the file's data, so
+    // the Full Scan must not take odd.bin, whose entry it meets first, for the folder
+    // whose descriptors start there, and lose the folder's files.
+    {"FirstRunNamingAFolder", "--vat none", {"sparse/odd.bin:0:2:40"}},
 };
+
+// The premise of the row above: sub/deeper's descriptors start at block 40 of the
+// partition, and odd.bin's entry lies before the folder's.
+TEST(UdfUnrecordedExtentsLayout, TheHoleOfTheFolderRowNamesTheFolder) {
+  const fs::path image = HoleImage(kRows[std::size(kRows) - 1].Options());
+  ASSERT_FALSE(image.empty());
+  const std::vector<udftest::ManifestLine> manifest = udftest::ReadManifest(image);
+  constexpr u64 kPartitionStart = 257;
+  EXPECT_EQ(udftest::ManifestSectors(manifest, "dirdata", "sub/deeper"), std::vector<u64>{kPartitionStart + 40});
+  EXPECT_LT(udftest::ManifestSectors(manifest, "fe", "sparse/odd.bin").at(0),
+            udftest::ManifestSectors(manifest, "fe", "sub/deeper").at(0));
+}
 
 // "" when got is expected; else where they part, and the bytes from there.
 std::string Difference(const Bytes& got, const Bytes& expected) {
