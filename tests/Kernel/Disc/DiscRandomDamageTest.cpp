@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Kernel/Udf/UdfTestSupport.h"
 #include "Kernel/support/DiscJob.h"
 #include "Kernel/support/NamedFiles.h"
 #include "support/TestSupport.h"
@@ -126,6 +130,60 @@ TEST_F(DiscRandomDamageTest, UdfWithVirtualAllocationTable) {
       Made("vat.img", "python3 " + Script("make_udf_image.py") + " " + Src() + " " + Out("vat.img") +
                           " --vat 150 --sessions 2 --fragment");
   ScanUnderRandomDamage("UDF with VAT", image, kAllScans, 3);
+}
+
+// Files of three 4 KiB runs whose middle or last run the entry marks as not recorded
+// (type 1: allocated, its blocks holding bytes of no file; type 2: no blocks at all),
+// listed and saved as their bytes with zeros in the hole; under random damage, over
+// the blocks of each type 1 hole with the sectors on both sides, and over every other
+// sector of the holed files' stretch.
+TEST_F(DiscRandomDamageTest, UdfWithHoles) {
+  const char* holes[] = {"holes/hole00.bin:1:1", "holes/hole01.bin:1:2", "holes/hole02.bin:2:1",
+                         "holes/hole03.bin:2:2"};
+  std::string options = " --vat none --max-extent 4096";
+  fs::create_directories(scratch / "src" / "holes");
+  for (int i = 0; i < 4; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "hole%02d.bin", i);
+    std::vector<u8> bytes(name, name + std::strlen(name));
+    bytes.push_back('\n');
+    const std::vector<u8> pattern = testsupport::PatternBytes(3 * 4096 - static_cast<u32>(bytes.size()), 40 + i);
+    bytes.insert(bytes.end(), pattern.begin(), pattern.end());
+    testsupport::WriteWholeFile(scratch / "src" / "holes" / name, bytes);
+    const size_t run = i < 2 ? 1 : 2;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(run * 4096), 4096, 0);
+    named[name] = bytes;
+    options += std::string(" --hole ") + holes[i];
+  }
+  const fs::path image =
+      Made("holes.img", "python3 " + Script("make_udf_image.py") + " " + Src() + " " + Out("holes.img") + options);
+  ScanUnderRandomDamage("UDF with holes", image, kAllScans, 7);
+
+  const std::vector<udftest::ManifestLine> manifest = udftest::ReadManifest(image);
+  u64 first = ~u64{0};
+  u64 last = 0;
+  std::map<std::string, std::pair<u64, u64>> holeSectors;  // path -> first, last
+  for (const udftest::ManifestLine& line : manifest) {
+    if (line.path.rfind("holes/", 0) != 0) continue;
+    first = std::min(first, line.sector);
+    last = std::max(last, line.sector);
+    if (line.kind != "hole") continue;
+    auto [at, added] = holeSectors.try_emplace(line.path, line.sector, line.sector);
+    at->second.first = std::min(at->second.first, line.sector);
+    at->second.second = std::max(at->second.second, line.sector);
+  }
+  ASSERT_EQ(holeSectors.size(), 2u) << "the two type 1 holes";
+  for (const auto& [path, sectors] : holeSectors) {
+    const testsupport::DamagedImage around{image, {{sectors.first - 2, sectors.second - sectors.first + 5}}};
+    for (DiscScan scan : kAllScans) {
+      testsupport::ExpectJobKeepsEverything(around, scan, named, "UDF with holes, bad around the hole of " + path);
+    }
+  }
+  ASSERT_LT(first, last);
+  const testsupport::DamagedImage marginal{image, testsupport::PatternedDamage(first, last + 1 - first, {1, 0})};
+  for (DiscScan scan : kAllScans) {
+    testsupport::ExpectJobKeepsEverything(marginal, scan, named, "UDF with holes, every other sector of the holed files");
+  }
 }
 
 TEST_F(DiscRandomDamageTest, Fat32) {
