@@ -4,7 +4,8 @@
 // and the message at the end of the save names it with the refused sector's 2.00KB of
 // zeros only, for a hole's zeros are the file's own bytes. The disc is made by the
 // fixture generator (--hole) and read in an emulated drive with a ddrescue mapfile,
-// listed by a Quick Scan and by a Full Scan.
+// listed by a Quick Scan and by a Full Scan, and saved so again from the scan's result
+// written to a scan-result file and loaded.
 #include <QStringList>
 #include <QtTest>
 #include <filesystem>
@@ -103,23 +104,37 @@ class SaveBesideUdfHoleTest : public QObject {
   void theMessageNamesOnlyTheUnreadableBytes_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("fullScan");
+    QTest::addColumn<bool>("reloaded");
     for (int type : {1, 2}) {
-      QTest::addRow("type %d, Quick Scan", type) << type << false;
-      QTest::addRow("type %d, Full Scan", type) << type << true;
+      for (bool reloaded : {false, true}) {
+        const char* how = reloaded ? ", from its scan result" : "";
+        QTest::addRow("type %d, Quick Scan%s", type, how) << type << false << reloaded;
+        QTest::addRow("type %d, Full Scan%s", type, how) << type << true << reloaded;
+      }
     }
   }
 
   void theMessageNamesOnlyTheUnreadableBytes() {
     QFETCH(int, type);
     QFETCH(bool, fullScan);
+    QFETCH(bool, reloaded);
     uitest::EmulatedDrive drive(0, m_Images.at(type).string());
     CRecoveryContext& context = GetRecoveryContext();
     QVERIFY(uitest::SelectFirstDrive(context));
     QVERIFY(fullScan ? uitest::FullScan(context) : uitest::QuickScan(context));
+    const std::string name = "out" + std::to_string(type) + (fullScan ? "full" : "quick") + (reloaded ? "loaded" : "");
+    if (reloaded) {
+      // The scan saved to a scan-result file and loaded in its place.
+      const fs::path result = m_Work.path() / (name + ".RRS");
+      QCOMPARE(context.SaveScanResult(result.string()), 1);
+      context.GetFileSystemFactory().DestroyAll();
+      context.ClearTrees();
+      QCOMPARE(context.LoadScanResult(result.string()), 1);
+    }
     KFileTree* tree = context.GetShownTree();
     QVERIFY(tree);
     tree->SetCheck(tree->GetRoot(), kCheckChecked);
-    const fs::path out = m_Work.path() / ("out" + std::to_string(type) + (fullScan ? "full" : "quick"));
+    const fs::path out = m_Work.path() / name;
     fs::create_directories(out);
     uitest::MessageRecorder boxes;
     CSavingFileDlg dialog;
