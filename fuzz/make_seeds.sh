@@ -154,7 +154,8 @@ if [ ${#walk[@]} -gt 0 ]; then
 fi
 
 # UDF media: the generator's write-once volumes (both table forms, a rewritten file,
-# an older session, embedded entries) and one mkudffs made, as sparse media. Mode 6
+# an older session, embedded entries, a file with holes whose descriptors go on in
+# blocks of their own) and one mkudffs made, as sparse media. Mode 6
 # (bits 1-2 = 3) also saves and loads the Full Scan's state.
 sparse() { python3 "$here/make_sparse_seed.py" "$@"; }
 tree="$work/udftree"
@@ -164,7 +165,8 @@ head -c 5000 /dev/zero | tr '\0' 'u' > "$tree/sub/b.bin"
 : > "$tree/empty"
 n=0
 for options in "--vat 200" "--vat 150 --efe" "--vat none" "--vat 200 --rewrite a.txt --rewrite sub/b.bin" \
-               "--vat 150 --old-session --embed 600" "--vat none --fragment --embed 100"; do
+               "--vat 150 --old-session --embed 600" "--vat none --fragment --embed 100" \
+               "--vat none --max-extent 2048 --aed 2 --hole sub/b.bin:1:2 --hole sub/b.bin:2:1"; do
   n=$((n + 1))
   # shellcheck disable=SC2086
   python3 "$fixtures/make_udf_image.py" "$tree" "$work/udf$n.img" $options
