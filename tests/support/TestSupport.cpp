@@ -114,4 +114,27 @@ std::string DdrescueMapText(uint64_t imageBytes, const std::vector<BadSectors>& 
   return text;
 }
 
+std::vector<ManifestLine> ReadManifest(const std::filesystem::path& image) {
+  std::vector<ManifestLine> lines;
+  std::ifstream in(image.string() + ".manifest");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    ManifestLine entry;
+    fields >> entry.kind >> entry.sector;
+    std::getline(fields >> std::ws, entry.path);
+    lines.push_back(entry);
+  }
+  return lines;
+}
+
+std::vector<uint64_t> ManifestSectors(const std::vector<ManifestLine>& manifest, const std::string& kind,
+                                 const std::string& path) {
+  std::vector<uint64_t> sectors;
+  for (const ManifestLine& line : manifest) {
+    if (line.kind == kind && line.path == path) sectors.push_back(line.sector);
+  }
+  return sectors;
+}
+
 }  // namespace testsupport

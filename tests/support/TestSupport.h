@@ -66,6 +66,18 @@ struct BadSectors {
 // sectors (sorted, not overlapping) failed and everything else was read.
 std::string DdrescueMapText(uint64_t imageBytes, const std::vector<BadSectors>& bad, uint32_t sectorSize = 2048);
 
+// A line of the manifest the fixture generators write beside an image (IMAGE.manifest):
+// "kind sector path", where they put each structure.
+struct ManifestLine {
+  std::string kind;
+  uint64_t sector;
+  std::string path;
+};
+std::vector<ManifestLine> ReadManifest(const std::filesystem::path& image);
+// The sectors of kind for path, in manifest order.
+std::vector<uint64_t> ManifestSectors(const std::vector<ManifestLine>& manifest, const std::string& kind,
+                                      const std::string& path);
+
 }  // namespace testsupport
 
 // Ends a test that cannot run for want of a tool: a skip on a developer's partial

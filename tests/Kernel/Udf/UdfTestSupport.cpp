@@ -100,29 +100,6 @@ fs::path CopyImage(const fs::path& image, const fs::path& path) {
   return path;
 }
 
-std::vector<ManifestLine> ReadManifest(const fs::path& image) {
-  std::vector<ManifestLine> lines;
-  std::ifstream in(image.string() + ".manifest");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    ManifestLine entry;
-    fields >> entry.kind >> entry.sector;
-    std::getline(fields >> std::ws, entry.path);
-    lines.push_back(entry);
-  }
-  return lines;
-}
-
-std::vector<u64> ManifestSectors(const std::vector<ManifestLine>& manifest, const std::string& kind,
-                                 const std::string& path) {
-  std::vector<u64> sectors;
-  for (const ManifestLine& line : manifest) {
-    if (line.kind == kind && line.path == path) sectors.push_back(line.sector);
-  }
-  return sectors;
-}
-
 std::vector<u8> ReadImageSector(const fs::path& image, u64 sector) {
   std::vector<u8> bytes(2048);
   std::ifstream in(image, std::ios::binary);

@@ -13,6 +13,7 @@
 #include "Kernel/FileTree/FileTree.h"
 #include "Kernel/Udf/KUdfFileSystem.h"
 #include "Kernel/support/TestImageVolume.h"
+#include "support/TestSupport.h"
 
 namespace udftest {
 
@@ -42,15 +43,10 @@ fs::path SharedGenisoImage();
 // A copy of image at path, for a test to damage.
 fs::path CopyImage(const fs::path& image, const fs::path& path);
 
-struct ManifestLine {
-  std::string kind;
-  u64 sector;
-  std::string path;
-};
-std::vector<ManifestLine> ReadManifest(const fs::path& image);
-// The sectors of kind for path, in manifest order.
-std::vector<u64> ManifestSectors(const std::vector<ManifestLine>& manifest, const std::string& kind,
-                                 const std::string& path);
+// The generator's manifest (see testsupport::ReadManifest).
+using testsupport::ManifestLine;
+using testsupport::ManifestSectors;
+using testsupport::ReadManifest;
 
 // Sector contents of an image file.
 std::vector<u8> ReadImageSector(const fs::path& image, u64 sector);

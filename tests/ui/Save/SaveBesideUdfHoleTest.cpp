@@ -9,9 +9,7 @@
 #include <QStringList>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "Kernel/FileTree/FileTree.h"
 #include "support/UiTestSupport.h"
@@ -29,35 +27,11 @@ namespace {
 constexpr u64 kSector = 2048;
 constexpr u64 kRun = 4096;
 
-// The sectors of kind for path in the generator's manifest beside image.
-std::vector<u64> ManifestSectors(const fs::path& image, const std::string& kind, const std::string& path) {
-  std::vector<u64> sectors;
-  std::ifstream in(image.string() + ".manifest");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string lineKind, linePath;
-    u64 sector = 0;
-    fields >> lineKind >> sector >> linePath;
-    if (lineKind == kind && linePath == path) sectors.push_back(sector);
-  }
-  return sectors;
-}
-
 // "path: bytes" for each file, to compare and show.
 QStringList Listed(const std::map<std::string, u64>& files) {
   QStringList lines;
   for (const auto& [path, bytes] : files) lines << QStringLiteral("%1: %2").arg(QString::fromStdString(path)).arg(bytes);
   return lines;
-}
-
-// Every regular file below folder, by its path.
-std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadWholeFile(entry.path());
-  }
-  return files;
 }
 
 }  // namespace
@@ -81,10 +55,11 @@ class SaveBesideUdfHoleTest : public QObject {
                                        "' --vat none --max-extent 4096 --hole Sparse/twelve.bin:1:" +
                                        std::to_string(type)),
                0);
-      const std::vector<u64> data = ManifestSectors(image, "data", "Sparse/twelve.bin");
+      const std::vector<testsupport::ManifestLine> manifest = testsupport::ReadManifest(image);
+      const std::vector<u64> data = testsupport::ManifestSectors(manifest, "data", "Sparse/twelve.bin");
       QCOMPARE(data.size(), size_t{4});
       std::vector<testsupport::BadSectors> bad;
-      for (u64 sector : ManifestSectors(image, "hole", "Sparse/twelve.bin")) bad.push_back({sector, 1});
+      for (u64 sector : testsupport::ManifestSectors(manifest, "hole", "Sparse/twelve.bin")) bad.push_back({sector, 1});
       QCOMPARE(bad.size(), type == 1 ? size_t{2} : size_t{0});
       bad.push_back({data[2], 1});
       testsupport::WriteWholeFile(image.string() + ".map",
@@ -144,7 +119,7 @@ class SaveBesideUdfHoleTest : public QObject {
 
     std::map<std::string, u64> withZeros;
     std::map<std::string, int> copies;
-    for (const auto& [path, bytes] : FilesBelow(out)) {
+    for (const auto& [path, bytes] : uitest::FilesBelow(out)) {
       const std::string name = fs::path(path).filename().string();
       QVERIFY2(m_AsRead.count(name), path.c_str());
       QVERIFY2(bytes == m_AsRead.at(name), path.c_str());

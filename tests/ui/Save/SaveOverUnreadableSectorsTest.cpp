@@ -30,15 +30,6 @@ namespace {
 constexpr u32 kSector = 2048;
 constexpr u64 kBadSectors = 4;
 
-// Every regular file below folder, by its path.
-std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadWholeFile(entry.path());
-  }
-  return files;
-}
-
 // A saved file's name as recorded: ISO9660 names may be upper case.
 bool IsNamed(const fs::path& path, const char* name) {
   return QString::fromStdString(path.filename().string()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -113,7 +104,7 @@ class SaveOverUnreadableSectorsTest : public QObject {
     // Every file is what the damaged disc gives: the large file and the photo with zeros.
     const std::map<std::string, u64> zeros{{"big.bin", kBadSectors * kSector}, {"photo.bin", 77}};
     std::map<std::string, u64> withZeros;
-    for (const auto& [path, bytes] : FilesBelow(out)) {
+    for (const auto& [path, bytes] : uitest::FilesBelow(out)) {
       for (const auto& [name, asRead] : m_AsRead) {
         if (!IsNamed(path, name.c_str())) continue;
         QVERIFY2(bytes == asRead, path.c_str());

@@ -122,6 +122,14 @@ bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_p
   return (scan == SampleScan::kQuick ? QuickScan(context) : FullScan(context)) != nullptr;
 }
 
+std::map<std::string, std::vector<u8>> FilesBelow(const std::filesystem::path& folder) {
+  std::map<std::string, std::vector<u8>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadWholeFile(entry.path());
+  }
+  return files;
+}
+
 TreeNode* FindNode(TreeNode* node, const std::string& name) {
   for (TreeNode* child = KFileTree::FirstChild(node); child; child = KFileTree::NextSibling(child)) {
     if (child->node && name == child->node->name) return child;

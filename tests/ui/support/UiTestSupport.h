@@ -7,6 +7,7 @@
 #include <QString>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ bool StartOnSampleDisc(CRecoveryContext& context, SampleScan scan, std::unique_p
 
 // The first node named name below node, depth first; null when there is none.
 TreeNode* FindNode(TreeNode* node, const std::string& name);
+
+// Every regular file below folder, by its whole path: what a save wrote there.
+std::map<std::string, std::vector<u8>> FilesBelow(const std::filesystem::path& folder);
 
 // The first 2048-byte sector of a disc image at which content was recorded (its first
 // 256 bytes match there); 0 when it is nowhere.
